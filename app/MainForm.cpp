@@ -1,0 +1,148 @@
+#include "app/MainForm.h"
+
+#include "documents/DocumentList.h"
+#include "documents/FileCommands.h"
+#include "editor/HighlighterSelection.h"
+#include "editor/TSciDocumentTabControl.h"
+#include "editor/TSciStreamDefault.h"
+#include "editor/TScintilla.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include <exception>
+
+TfMain::TfMain(const TServices &services, QWidget *parent)
+    : QMainWindow(parent), FServices(services)
+{
+    setWindowTitle(QLatin1String(ApplicationTitle));
+    setGeometry(192, 114, 870, 640);
+
+    sMain = new TScintilla;
+    // Attaching the editor makes the tab control's first document and tab.
+    sdtMain = new TSciDocumentTabControl(sMain, this);
+    setCentralWidget(sdtMain);
+
+    FDocuments = std::make_unique<TDocumentList>(
+        *sdtMain, *sMain, [this](const QString &fileName) { UpdateCaption(fileName); });
+    FFileCommands = std::make_unique<TFileCommands>(
+        *FDocuments, *sdtMain, *sMain, *FServices.Prompts,
+        TFileCommandHooks{[this](const QString &fileName) { UpdateCaption(fileName); },
+                          [this](const QString &path) {
+                              sMain->SetSelectedLanguage(LanguageForPath(path));
+                          },
+                          [this] { close(); }});
+
+    sMain->OnModified = [this](QObject *sender, int position, int modificationType,
+                               const char *text, int len, int linesAdded, int line,
+                               int foldLevelNow, int foldLevelPrev) {
+        sMainModified(sender, position, modificationType, text, len, linesAdded, line,
+                      foldLevelNow, foldLevelPrev);
+    };
+    sdtMain->OnChange = [this] { sdtMainChange(sdtMain); };
+
+    FormCreate(this);
+}
+
+TfMain::~TfMain()
+{
+    // The tab control's notifications must not reach a half-destroyed window.
+    sdtMain->OnChange = nullptr;
+    sMain->OnModified = nullptr;
+}
+
+TOpenFiles &TfMain::OpenFiles()
+{
+    return FDocuments->OpenFiles;
+}
+
+void TfMain::FormCreate(QObject *)
+{
+    // 1. Without a streamer no file can be loaded or saved.
+    sMain->SetStreamer(std::make_unique<TSciStreamDefault>());
+    // 2. The entry for the tab the tab control has already made.
+    FDocuments->AddOpenFile(UntitledFileName, true);
+    // 3. The file named on the command line.
+    Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); });
+    // 4.
+    UpdateCaption(OpenFiles()[sdtMain->CurrentIndex()].FileName);
+    // 5. The manuals: added with the Help menu.
+}
+
+void TfMain::UpdateCaption(const QString &fileName)
+{
+    const QString caption = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1) +
+                            QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
+    // The application title first: the platform appends it to window titles that differ.
+    QGuiApplication::setApplicationDisplayName(caption);
+    setWindowTitle(caption);
+}
+
+void TfMain::Run(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("An unexpected error occurred."));
+    }
+}
+
+void TfMain::ShowError(const QString &text)
+{
+    try {
+        FServices.Prompts->Show({QStringLiteral("Error"), text, TMsgIcon::Error, TMsgButtons::Ok});
+    } catch (...) {
+        // Nothing may leave the event loop's reach, not even a failing error box.
+    }
+}
+
+void TfMain::closeEvent(QCloseEvent *event)
+{
+    bool canClose = false;
+    Run([&] { canClose = FormCloseQuery(this); });
+    event->setAccepted(canClose);
+}
+
+bool TfMain::FormCloseQuery(QObject *)
+{
+    return FFileCommands->CloseQuery();
+}
+
+void TfMain::sMainModified(QObject *, int, int modificationType, const char *, int, int, int, int,
+                           int)
+{
+    FDocuments->Modified(modificationType);
+}
+
+void TfMain::sdtMainChange(QObject *)
+{
+    FDocuments->TabChanged();
+}
+
+void TfMain::aNewExecute(QObject *) { Run([this] { FFileCommands->New(); }); }
+void TfMain::aOpenExecute(QObject *) { Run([this] { FFileCommands->Open(); }); }
+void TfMain::aSaveExecute(QObject *) { Run([this] { FFileCommands->Save(); }); }
+void TfMain::aSaveAsExecute(QObject *) { Run([this] { FFileCommands->SaveAs(); }); }
+void TfMain::aCloseExecute(QObject *) { Run([this] { FFileCommands->Close(); }); }
+void TfMain::aExitExecute(QObject *) { Run([this] { FFileCommands->Exit(); }); }
+void TfMain::aPreviousExecute(QObject *) { Run([this] { FDocuments->Previous(); }); }
+void TfMain::aNextExecute(QObject *) { Run([this] { FDocuments->Next(); }); }
+void TfMain::aUndoExecute(QObject *) { Run([this] { sMain->Undo(); }); }
+void TfMain::aRedoExecute(QObject *) { Run([this] { sMain->Redo(); }); }
+void TfMain::aCutExecute(QObject *) { Run([this] { sMain->Cut(); }); }
+void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }); }
+void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }); }
+void TfMain::aHighlightPHPExecute(QObject *)
+{
+    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("PHP")); });
+}
+void TfMain::aHighlightCSSExecute(QObject *)
+{
+    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("CSS")); });
+}
+void TfMain::aHighlightNoneExecute(QObject *)
+{
+    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("null")); });
+}

@@ -1,0 +1,83 @@
+#include "app/QtPrompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+void ConfigureFileDialog(QFileDialog &qt, const TFileDialog &dialog)
+{
+    qt.setWindowTitle(dialog.Title);
+    qt.setNameFilters(dialog.Filters);
+    if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= dialog.Filters.size())
+        qt.selectNameFilter(dialog.Filters.at(dialog.FilterIndex - 1));
+    qt.setDefaultSuffix(dialog.DefaultExt);
+    qt.setAcceptMode(dialog.ForSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    qt.setFileMode(dialog.ForSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    qt.setOption(QFileDialog::DontConfirmOverwrite, !dialog.ConfirmOverwrite);
+    qt.setOption(QFileDialog::ReadOnly, false);
+    qt.setSizeGripEnabled(true);
+    if (!dialog.FileName.isEmpty())
+        qt.selectFile(dialog.FileName);
+}
+
+bool TQtPrompts::Execute(TFileDialog &dialog)
+{
+    QFileDialog qt(FOwner);
+    ConfigureFileDialog(qt, dialog);
+    if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty())
+        return false;
+    dialog.FileName = qt.selectedFiles().first();
+    const int filter = dialog.Filters.indexOf(qt.selectedNameFilter());
+    if (filter >= 0)
+        dialog.FilterIndex = filter + 1;
+    return true;
+}
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const TMessageBox &box, QWidget *owner)
+{
+    auto qt = std::make_unique<QMessageBox>(owner);
+    qt->setWindowTitle(box.Title);
+    qt->setText(box.Text);
+    switch (box.Icon) {
+    case TMsgIcon::Information: qt->setIcon(QMessageBox::Information); break;
+    case TMsgIcon::Question: qt->setIcon(QMessageBox::Question); break;
+    case TMsgIcon::Warning: qt->setIcon(QMessageBox::Warning); break;
+    case TMsgIcon::Error: qt->setIcon(QMessageBox::Critical); break;
+    }
+    if (box.Buttons == TMsgButtons::Ok) {
+        QPushButton *ok = qt->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        qt->setDefaultButton(ok);
+        qt->setEscapeButton(ok);
+    } else {
+        QPushButton *yes = qt->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+        qt->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        qt->setDefaultButton(yes);
+        // Escape and the close button must not count as No, which would discard the changes:
+        // they press a hidden button that is neither answer.
+        QPushButton *none = qt->addButton(QMessageBox::Cancel);
+        none->hide();
+        qt->setEscapeButton(none);
+    }
+    return qt;
+}
+
+TMsgAnswer AnswerOf(const QMessageBox &qt, const TMessageBox &box)
+{
+    QAbstractButton *clicked = qt.clickedButton();
+    if (!clicked)
+        return TMsgAnswer::Other;
+    switch (qt.buttonRole(clicked)) {
+    case QMessageBox::YesRole: return TMsgAnswer::Yes;
+    case QMessageBox::NoRole: return TMsgAnswer::No;
+    case QMessageBox::AcceptRole:
+        return box.Buttons == TMsgButtons::Ok ? TMsgAnswer::Ok : TMsgAnswer::Other;
+    default: return TMsgAnswer::Other;
+    }
+}
+
+TMsgAnswer TQtPrompts::Show(const TMessageBox &box)
+{
+    const std::unique_ptr<QMessageBox> qt = BuildMessageBox(box, FOwner);
+    qt->exec();
+    return AnswerOf(*qt, box);
+}

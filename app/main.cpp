@@ -1,0 +1,25 @@
+#include "app/MainForm.h"
+#include "app/QtPrompts.h"
+#include "help/QtDesktop.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(TfMain::ApplicationTitle));
+    QApplication::setApplicationDisplayName(QLatin1String(TfMain::ApplicationTitle));
+
+    TQtPrompts prompts;
+    TQtDesktop desktop;
+    TServices services;
+    services.Prompts = &prompts;
+    services.Desktop = &desktop;
+    services.ExecutableDir = QCoreApplication::applicationDirPath();
+    services.Arguments = QCoreApplication::arguments().mid(1);
+
+    TfMain fMain(services);
+    prompts.SetOwner(&fMain);
+    fMain.show();
+    return app.exec();
+}

@@ -1,0 +1,55 @@
+#include "documents/DocumentList.h"
+
+#include "editor/DocumentSettings.h"
+#include "editor/TSciDocumentTabControl.h"
+
+using S = QsciScintillaBase;
+
+TDocumentList::TDocumentList(TSciDocumentTabControl &tabs, TScintilla &editor,
+                             TCaptionHook updateCaption)
+    : FTabs(tabs), FEditor(editor), FUpdateCaption(std::move(updateCaption))
+{
+}
+
+int TDocumentList::CurrentIndex() const
+{
+    return FTabs.CurrentIndex();
+}
+
+void TDocumentList::Modified(int modificationType)
+{
+    constexpr int change = S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT;
+    if ((modificationType & change) && (modificationType & S::SC_PERFORMED_USER)) {
+        const int index = FTabs.CurrentIndex();
+        if (index < OpenFiles.Count())
+            OpenFiles[index].Modified = true;
+    }
+}
+
+void TDocumentList::TabChanged()
+{
+    const int index = FTabs.CurrentIndex();
+    if (index < OpenFiles.Count())
+        FUpdateCaption(OpenFiles[index].FileName);
+    FEditor.SetIndentation(true, true, true, true);
+    FEditor.SetIndentWidth(DesignIndentWidth);
+    FEditor.SetTabWidth(DesignTabWidth);
+}
+
+void TDocumentList::Previous()
+{
+    const int index = FTabs.CurrentIndex();
+    if (index > 0) {
+        FTabs.Activate(index - 1);
+        TabChanged();
+    }
+}
+
+void TDocumentList::Next()
+{
+    const int index = FTabs.CurrentIndex();
+    if (index < FTabs.Count() - 1) {
+        FTabs.Activate(index + 1);
+        TabChanged();
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "documents/Prompts.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class TDocumentList;
+class TScintilla;
+class TSciDocumentTabControl;
+
+// What the file commands need from the window above them.
+struct TFileCommandHooks {
+    std::function<void(const QString &fileName)> UpdateCaption;
+    std::function<void(const QString &path)> SelectHighlighter;
+    std::function<void()> CloseWindow;
+};
+
+// New, Open, Save, Save As, Close and Exit, the save question and the start-up file. Every
+// command changes the open-files list first and the tabs second: the tab control's change
+// notification reads the list at the new current index.
+class TFileCommands {
+public:
+    TFileCommands(TDocumentList &documents, TSciDocumentTabControl &tabs, TScintilla &editor,
+                  IPrompts &prompts, TFileCommandHooks hooks);
+
+    TFileDialog dOpen;
+    TFileDialog dSave;
+
+    void New();
+    void Open();
+    void OpenDocument(const QString &path);
+    void LoadIntoCurrent(const QString &path);
+    void Save();
+    void SaveAs();
+    bool ConfirmSave();
+    void Close();
+    void Exit();
+    bool CloseQuery();
+    void OpenStartupFile(const QStringList &arguments);
+
+private:
+    TDocumentList &FDocuments;
+    TSciDocumentTabControl &FTabs;
+    TScintilla &FEditor;
+    IPrompts &FPrompts;
+    TFileCommandHooks FHooks;
+};

@@ -1,0 +1,49 @@
+#include "documents/FileDialogs.h"
+
+namespace {
+
+struct TFileFilter {
+    const char *Name;
+    const char *Pattern;
+};
+
+// The filters both dialogs offer, in order (index 1 first). "All Files" is written "*" here:
+// on this platform "*.*" would pass over every name without a dot.
+constexpr TFileFilter FileFilters[] = {
+    {"PHP Files", "*.php"},
+    {"HTML File", "*.htm"},
+    {"Cascading Stylesheets", "*.css"},
+    {"Plain Text", "*.txt"},
+    {"All Files", "*"},
+};
+
+QStringList FilterList()
+{
+    QStringList list;
+    for (const TFileFilter &f : FileFilters)
+        list << QStringLiteral("%1 (%2)").arg(QLatin1String(f.Name), QLatin1String(f.Pattern));
+    return list;
+}
+
+} // namespace
+
+TFileDialog MakeOpenDialog()
+{
+    TFileDialog d;
+    d.Title = QStringLiteral("Open Document");
+    d.Filters = FilterList();
+    d.DefaultExt = QStringLiteral("php");
+    d.FilterIndex = 1;
+    return d;
+}
+
+TFileDialog MakeSaveDialog()
+{
+    TFileDialog d;
+    d.Title = QStringLiteral("Save Document As");
+    d.Filters = FilterList();
+    d.FilterIndex = 1;
+    d.ForSave = true;
+    d.ConfirmOverwrite = false;
+    return d;
+}

@@ -1,0 +1,5 @@
+#include "editor/Appearance.h"
+
+#include "editor/TScintilla.h"
+
+void ApplyAppearance(TScintilla &) {}

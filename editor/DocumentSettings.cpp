@@ -1,0 +1,19 @@
+#include "editor/DocumentSettings.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+using S = QsciScintillaBase;
+
+const TSciDocumentSetting DocumentSettings[] = {
+    // EOLStyle: a typed line break is CR LF; the lines already there follow.
+    {S::SCI_SETEOLMODE, S::SC_EOL_CRLF, nullptr},
+    {S::SCI_CONVERTEOLS, S::SC_EOL_CRLF, nullptr},
+    {S::SCI_SETCODEPAGE, S::SC_CP_UTF8, nullptr},
+    {S::SCI_SETTABWIDTH, DesignTabWidth, nullptr},
+    {S::SCI_SETINDENT, DesignIndentWidth, nullptr},
+    {S::SCI_SETUSETABS, 1, nullptr},
+    {S::SCI_SETTABINDENTS, 1, nullptr},
+    {S::SCI_SETBACKSPACEUNINDENTS, 1, nullptr},
+    {S::SCI_SETWORDCHARS, 0, "_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+};
+const int DocumentSettingCount = sizeof(DocumentSettings) / sizeof(DocumentSettings[0]);

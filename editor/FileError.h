@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A file that could not be read or written. The text is shown to the user as it stands.
+class EFileError : public std::runtime_error {
+public:
+    explicit EFileError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// "Cannot open file "path". reason" and its siblings: the path as given, then the system's text
+// for errno.
+QString FileErrorText(const char *format, const QString &path, int error);
+
+namespace FileErrorFormat {
+inline constexpr const char *Open = "Cannot open file \"%1\". %2";
+inline constexpr const char *Read = "Cannot read file \"%1\". %2";
+inline constexpr const char *Create = "Cannot create file \"%1\". %2";
+inline constexpr const char *Write = "Cannot write file \"%1\". %2";
+} // namespace FileErrorFormat

@@ -1,0 +1,36 @@
+#include "editor/HighlighterSelection.h"
+
+namespace {
+struct TExtensionRow {
+    const char *Extension;
+    const char *Language;
+};
+
+constexpr TExtensionRow ExtensionTable[] = {
+    {".php", "PHP"}, {".htm", "PHP"}, {".css", "CSS"}, {".html", "PHP"},
+    {".xml", "PHP"}, {".inc", "PHP"},
+};
+constexpr const char *OtherLanguage = "null";
+} // namespace
+
+QString PathExtension(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return QString();
+    QString ext = path.mid(dot);
+    for (QChar &c : ext)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return ext;
+}
+
+QString LanguageForPath(const QString &path)
+{
+    const QString ext = PathExtension(path);
+    for (const TExtensionRow &row : ExtensionTable)
+        if (ext == QLatin1String(row.Extension))
+            return QString::fromLatin1(row.Language);
+    return QString::fromLatin1(OtherLanguage);
+}

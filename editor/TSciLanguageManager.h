@@ -1,0 +1,40 @@
+#pragma once
+
+#include "editor/LanguageDefinition.h"
+
+#include <QString>
+
+class TScintilla;
+
+// Holds the language table and the selected language, and applies a definition to the editor.
+class TSciLanguageManager {
+public:
+    explicit TSciLanguageManager(TScintilla &editor);
+
+    const std::vector<TSciLangItem> &LanguageList() const;
+    QString SelectedLanguage() const { return FSelected; }
+
+    // Stores the name and applies its definition at once, colouring the whole document again.
+    void SetSelectedLanguage(const QString &name);
+    // Applies the selected definition again (after the base style changed).
+    void Apply();
+    // Makes name the selected language of a document the editor has just switched to. The
+    // document kept its lexer, keywords and styling; only the view's style table may belong to
+    // another definition, and only then is it sent again. Nothing is re-lexed.
+    void Restore(const QString &name);
+    // While the editor takes its design values, application waits and then runs once.
+    void BeginUpdate();
+    void EndUpdate();
+
+    const TSciLangItem *Find(const QString &name) const;
+
+private:
+    void SendStyles(const TSciLangItem &item);
+    void SendKeywords(const TSciLangItem &item);
+
+    TScintilla &FEditor;
+    QString FSelected = QStringLiteral("null");
+    QString FStylesOf;    // the definition whose styles the view's style table now holds
+    int FUpdating = 0;
+    bool FPending = false;
+};

@@ -1,0 +1,47 @@
+#include "editor/TSciStreamDefault.h"
+
+#include "editor/FileError.h"
+#include "editor/TScintilla.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+// Mirrors the engine's text-range argument for SCI_GETTEXTRANGE.
+struct TTextRange {
+    long cpMin;
+    long cpMax;
+    char *lpstrText;
+};
+} // namespace
+
+TSciStreamDefault::TSciStreamDefault() : FBuffer(ChunkSize + 1) {}
+
+void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &path)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, FBuffer.data(), ChunkSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFileError(FileErrorText(FileErrorFormat::Read, path, errno));
+        }
+        if (n == 0)
+            break;
+        editor.Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(n),
+                    reinterpret_cast<sptr_t>(FBuffer.data()));
+    }
+}
+
+void TSciStreamDefault::TransferOut(TScintilla &editor, const TSink &sink)
+{
+    const sptr_t length = editor.Send(QsciScintillaBase::SCI_GETLENGTH);
+    for (sptr_t pos = 0; pos < length;) {
+        const sptr_t end = std::min<sptr_t>(length, pos + static_cast<sptr_t>(ChunkSize));
+        TTextRange range{static_cast<long>(pos), static_cast<long>(end), FBuffer.data()};
+        editor.Send(QsciScintillaBase::SCI_GETTEXTRANGE, 0, reinterpret_cast<sptr_t>(&range));
+        sink(FBuffer.data(), static_cast<std::size_t>(end - pos));
+        pos = end;
+    }
+}

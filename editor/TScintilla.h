@@ -1,0 +1,87 @@
+#pragma once
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TSciStreamDefault;
+class TSciLanguageManager;
+class TSciBehaviours;
+
+using sptr_t = intptr_t;
+using uptr_t = uintptr_t;
+
+// The editor's own modification event: one call per engine SCN_MODIFIED, after fold repair.
+using TSciModifiedEvent =
+    std::function<void(QObject *sender, int position, int modificationType, const char *text,
+                       int len, int linesAdded, int line, int foldLevelNow, int foldLevelPrev)>;
+
+// Sees every message the editor sends to the engine (tests record sequences with it).
+// text is set for the messages whose argument is a string.
+using TSciMessageRecorder =
+    std::function<void(unsigned msg, uptr_t wParam, sptr_t lParam, const char *text)>;
+
+// The editor control: one engine view, the current engine document, and every setting and
+// behaviour the program layers on top of the engine. All engine traffic goes through Send.
+class TScintilla : public QsciScintillaBase {
+    Q_OBJECT
+public:
+    explicit TScintilla(QWidget *parent = nullptr);
+    ~TScintilla() override;
+
+    sptr_t Send(unsigned msg, uptr_t wParam = 0, sptr_t lParam = 0) const;
+    sptr_t SendText(unsigned msg, uptr_t wParam, const char *text) const;
+    sptr_t SendText(unsigned msg, const char *key, const char *value) const;
+
+    // Gives the current (freshly made) engine document the settings every document carries.
+    void ApplyDocumentSettings();
+    // The four indentation options, indent width and tab width, re-applied after a tab change.
+    void SetIndentation(bool keepIndent, bool tabIndents, bool backSpaceUnIndents,
+                        bool indentationGuides);
+    void SetIndentWidth(int width);
+    void SetTabWidth(int width);
+
+    // Operations the program relies on.
+    sptr_t CaretPosition() const;
+    void InsertText(sptr_t position, const QByteArray &bytes);
+    sptr_t TextLength() const;
+    QByteArray Text() const;
+
+    // The five Edit commands.
+    void Undo();
+    void Redo();
+    void Cut();
+    void Copy();
+    void Paste();
+
+    // File transfer; both need the streamer given by SetStreamer.
+    void SetStreamer(std::unique_ptr<TSciStreamDefault> streamer);
+    void LoadDocumentFile(const QString &path);
+    void SaveDocumentFile(const QString &path);
+
+    QString SelectedLanguage() const;
+    void SetSelectedLanguage(const QString &name);
+    TSciLanguageManager &LanguageManager() { return *FLanguageManager; }
+    TSciBehaviours &Behaviours() { return *FBehaviours; }
+
+    TSciModifiedEvent OnModified;
+    TSciMessageRecorder Recorder;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void EngineModified(int position, int modificationType, const char *text, int len,
+                        int linesAdded, int line, int foldLevelNow, int foldLevelPrev, int token,
+                        int annotationLinesAdded);
+
+    std::unique_ptr<TSciStreamDefault> FStreamer;
+    std::unique_ptr<TSciLanguageManager> FLanguageManager;
+    std::unique_ptr<TSciBehaviours> FBehaviours;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Hands a file to the desktop, which opens it with its registered viewer.
+class IDesktop {
+public:
+    virtual ~IDesktop() = default;
+    virtual void OpenFile(const QString &path) = 0;
+};

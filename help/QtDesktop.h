@@ -1,0 +1,9 @@
+#pragma once
+
+#include "help/Desktop.h"
+
+// Opens files through the desktop's registered handlers; never through a command line.
+class TQtDesktop : public IDesktop {
+public:
+    void OpenFile(const QString &path) override;
+};

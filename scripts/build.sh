@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures (once) and builds quarn into build/ (or $QUARN_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${QUARN_BUILD_DIR:-build}
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+fi
+cmake --build "$dir" -j"$(nproc)"

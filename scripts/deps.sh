@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages quarn needs to build, run and test, skipping
+# whatever is already installed. Run as root (or with sudo available).
+set -euo pipefail
+packages=(cmake g++ make qt6-base-dev libqscintilla2-qt6-dev fonts-liberation "$@")
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    echo "Installing: ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

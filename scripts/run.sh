@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds quarn if needed and starts it, optionally with a file to open.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/deps.sh"
+"$here/build.sh"
+exec "$here/../${QUARN_BUILD_DIR:-build}/quarn" "$@"

@@ -1,0 +1,59 @@
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+bool TFakePrompts::Execute(TFileDialog &dialog)
+{
+    DialogsSeen.push_back(dialog);
+    if (FileAnswers.empty())
+        throw std::logic_error("unexpected file dialog: " + dialog.Title.toStdString());
+    const std::optional<QString> answer = FileAnswers.front();
+    FileAnswers.pop_front();
+    if (!answer)
+        return false;
+    dialog.FileName = *answer;
+    return true;
+}
+
+TMsgAnswer TFakePrompts::Show(const TMessageBox &box)
+{
+    BoxesSeen.push_back(box);
+    if (OnBox)
+        OnBox(box);
+    if (box.Buttons == TMsgButtons::Ok)
+        return TMsgAnswer::Ok;
+    if (BoxAnswers.empty())
+        throw std::logic_error("unexpected question: " + box.Text.toStdString());
+    const TMsgAnswer answer = BoxAnswers.front();
+    BoxAnswers.pop_front();
+    return answer;
+}
+
+TWindowFixture::TWindowFixture(const QStringList &arguments, const QString &exeDir)
+{
+    TServices services;
+    services.Prompts = &Prompts;
+    services.Desktop = &Desktop;
+    services.ExecutableDir = exeDir;
+    services.Arguments = arguments;
+    Window = std::make_unique<TfMain>(services);
+}
+
+TWindowFixture::~TWindowFixture() = default;
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return f.readAll();
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/MainForm.h"
+#include "documents/Prompts.h"
+#include "help/Desktop.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Answers dialogs and message boxes from scripts, and records what was asked.
+class TFakePrompts : public IPrompts {
+public:
+    // The next file dialogs: a path confirms it, nullopt cancels.
+    std::deque<std::optional<QString>> FileAnswers;
+    std::deque<TMsgAnswer> BoxAnswers;
+    std::vector<TFileDialog> DialogsSeen;
+    std::vector<TMessageBox> BoxesSeen;
+    // Called when a box is shown, before it is answered (lets a test look at the window then).
+    std::function<void(const TMessageBox &)> OnBox;
+
+    bool Execute(TFileDialog &dialog) override;
+    TMsgAnswer Show(const TMessageBox &box) override;
+};
+
+class TFakeDesktop : public IDesktop {
+public:
+    QStringList Opened;
+    void OpenFile(const QString &path) override { Opened << path; }
+};
+
+// A main window with fake services.
+struct TWindowFixture {
+    explicit TWindowFixture(const QStringList &arguments = {}, const QString &exeDir = {});
+    ~TWindowFixture();
+    TFakePrompts Prompts;
+    TFakeDesktop Desktop;
+    std::unique_ptr<TfMain> Window;
+    TfMain &W() { return *Window; }
+};
+
+QByteArray ReadFileBytes(const QString &path);
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
