@@ -3,6 +3,7 @@
 #include "editor/Appearance.h"
 #include "editor/DocumentSettings.h"
 #include "editor/FileError.h"
+#include "editor/KeyMap.h"
 #include "editor/TFileWriter.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciLanguageManager.h"
@@ -263,7 +264,8 @@ void TScintilla::EngineModified(int position, int modificationType, const char *
 
 void TScintilla::keyPressEvent(QKeyEvent *event)
 {
-    QsciScintillaBase::keyPressEvent(event);
+    if (!HandleEditorKey(*this, event))
+        QsciScintillaBase::keyPressEvent(event);
 }
 
 bool TScintilla::focusNextPrevChild(bool)
