@@ -36,6 +36,10 @@ public:
 
     sptr_t Send(unsigned msg, uptr_t wParam = 0, sptr_t lParam = 0) const;
     sptr_t SendText(unsigned msg, uptr_t wParam, const char *text) const;
+    sptr_t SendText(unsigned msg, int wParam, const char *text) const
+    {
+        return SendText(msg, static_cast<uptr_t>(wParam), text);
+    }
     sptr_t SendText(unsigned msg, const char *key, const char *value) const;
 
     // Gives the current (freshly made) engine document the settings every document carries.

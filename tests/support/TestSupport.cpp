@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QtTest>
 
 #include <stdexcept>
 
@@ -42,6 +43,15 @@ TWindowFixture::TWindowFixture(const QStringList &arguments, const QString &exeD
 }
 
 TWindowFixture::~TWindowFixture() = default;
+
+void TypeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
+}
 
 QByteArray ReadFileBytes(const QString &path)
 {

@@ -45,5 +45,8 @@ struct TWindowFixture {
     TfMain &W() { return *Window; }
 };
 
+// Types text into a widget as key presses that carry it, any character included.
+void TypeText(QWidget *widget, const QString &text);
+
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);

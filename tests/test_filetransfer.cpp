@@ -1,0 +1,321 @@
+// Loading and saving through the editor: bytes in equal bytes out, and every failure reported
+// without damage to the file on disk.
+#include "TestSupport.h"
+
+#include "editor/FileError.h"
+#include "editor/TSciStreamDefault.h"
+#include "editor/TScintilla.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using S = QsciScintillaBase;
+
+namespace {
+
+constexpr int Chunk = 524288;
+
+std::unique_ptr<TScintilla> MakeEditor()
+{
+    auto editor = std::make_unique<TScintilla>();
+    editor->SetStreamer(std::make_unique<TSciStreamDefault>());
+    return editor;
+}
+
+QByteArray RandomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char &c : bytes)
+        c = static_cast<char>(rng.bounded(256));
+    return bytes;
+}
+
+QString ErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EFileError &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// Runs action in a child process and returns its exit status (the child ends with 0 when action
+// raised the expected file error, 1 when it did not, 2 on anything else).
+int InChild(const std::function<void()> &action)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 1;
+        try {
+            action();
+        } catch (const EFileError &) {
+            code = 0;
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+} // namespace
+
+class TestFileTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void RoundTripIsByteExact_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("two chunks and one byte") << RandomBytes(2 * Chunk + 1, 7);
+        QTest::newRow("LF") << QByteArray("a\nb\n");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("CR only") << QByteArray("a\rb\r");
+        QTest::newRow("mixed, no final line end") << QByteArray("a\r\nb\nc\rd");
+        QTest::newRow("UTF-8 BOM") << QByteArray("\xEF\xBB\xBF<?php echo 1; ?>\n");
+        QTest::newRow("UTF-16LE BOM") << QByteArray("\xFF\xFE<\0?\0", 6);
+        QTest::newRow("invalid UTF-8") << QByteArray("\xC3 \xFF\xFE \xC0\xAF end \xC3");
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\0\0c\0", 7);
+        // A four-byte sequence split by the chunk boundary.
+        QByteArray split(Chunk - 2, 'x');
+        split += "\xF0\x9F\x98\x80tail";
+        QTest::newRow("sequence cut at chunk boundary") << split;
+    }
+
+    void RoundTripIsByteExact()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in.bin"), out = dir.filePath("out.bin");
+        WriteFileBytes(in, bytes);
+        auto editor = MakeEditor();
+        int notified = 0;
+        editor->OnModified = [&](QObject *, int, int type, const char *, int, int, int, int, int) {
+            if (type & (S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT))
+                ++notified;
+        };
+
+        editor->LoadDocumentFile(in);
+
+        QCOMPARE(notified, 0);
+        QCOMPARE(editor->Text(), bytes);
+        QCOMPARE(editor->Send(S::SCI_GETMODIFY), 0);
+        QCOMPARE(editor->Send(S::SCI_CANUNDO), 0);
+        QCOMPARE(editor->Send(S::SCI_GETCURRENTPOS), 0);
+        QCOMPARE(editor->Send(S::SCI_GETANCHOR), 0);
+        QCOMPARE(editor->Send(S::SCI_GETCODEPAGE), S::SC_CP_UTF8);
+        editor->SaveDocumentFile(out);
+        QCOMPARE(ReadFileBytes(out), bytes);
+        QCOMPARE(editor->Send(S::SCI_GETCODEPAGE), S::SC_CP_UTF8);
+    }
+
+    void TypingAfterLoadIsUtf8WithCrLf()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lf.txt");
+        WriteFileBytes(path, "x\n");
+        auto editor = MakeEditor();
+        editor->LoadDocumentFile(path);
+        editor->Send(S::SCI_DOCUMENTEND);
+        TypeText(editor.get(), QString::fromUtf8("é"));
+        QTest::keyClick(editor.get(), Qt::Key_Return);
+        QCOMPARE(editor->Text(), QByteArray("x\n\xC3\xA9\r\n"));
+        QVERIFY(editor->Send(S::SCI_GETMODIFY));
+        editor->SaveDocumentFile(path);
+        QCOMPARE(ReadFileBytes(path), QByteArray("x\n\xC3\xA9\r\n"));
+        QCOMPARE(editor->Send(S::SCI_GETMODIFY), 0);
+    }
+
+    void SaveKeepsUndoHistory()
+    {
+        QTemporaryDir dir;
+        auto editor = MakeEditor();
+        QTest::keyClicks(editor.get(), "abc");
+        editor->SaveDocumentFile(dir.filePath("a.txt"));
+        editor->Undo();
+        QCOMPARE(editor->Text(), QByteArray());
+        QVERIFY(editor->Send(S::SCI_GETMODIFY));
+    }
+
+    void SaveKeepsContractedFoldsAndStyling()
+    {
+        QTemporaryDir dir;
+        auto editor = MakeEditor();
+        editor->SendText(S::SCI_SETTEXT, 0, "head\nbody\nbody\n");
+        editor->Send(S::SCI_SETFOLDLEVEL, 0, S::SC_FOLDLEVELBASE | S::SC_FOLDLEVELHEADERFLAG);
+        editor->Send(S::SCI_SETFOLDLEVEL, 1, S::SC_FOLDLEVELBASE + 1);
+        editor->Send(S::SCI_SETFOLDLEVEL, 2, S::SC_FOLDLEVELBASE + 1);
+        editor->Send(S::SCI_TOGGLEFOLD, 0);
+        QCOMPARE(editor->Send(S::SCI_GETFOLDEXPANDED, 0), 0);
+        editor->SaveDocumentFile(dir.filePath("f.txt"));
+        QCOMPARE(editor->Send(S::SCI_GETFOLDEXPANDED, 0), 0);
+        QCOMPARE(editor->Send(S::SCI_GETLINEVISIBLE, 1), 0);
+    }
+
+    void OpenFailuresNameThePathAndReason()
+    {
+        QTemporaryDir dir;
+        auto editor = MakeEditor();
+        const QString missing = dir.filePath("missing.php");
+        QCOMPARE(ErrorOf([&] { editor->LoadDocumentFile(missing); }),
+                 QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+        QCOMPARE(ErrorOf([&] { editor->LoadDocumentFile(dir.path()); }),
+                 QStringLiteral("Cannot open file \"%1\". Is a directory").arg(dir.path()));
+        QCOMPARE(editor->Send(S::SCI_GETMODEVENTMASK) & S::SC_MODEVENTMASKALL,
+                 S::SC_MODEVENTMASKALL);
+    }
+
+    void CreateFailuresChangeNothing()
+    {
+        QTemporaryDir dir;
+        auto editor = MakeEditor();
+        editor->SendText(S::SCI_SETTEXT, 0, "text");
+        const QString inMissingDir = dir.filePath("no/such/dir/a.txt");
+        QCOMPARE(ErrorOf([&] { editor->SaveDocumentFile(inMissingDir); }),
+                 QStringLiteral("Cannot create file \"%1\". No such file or directory")
+                     .arg(inMissingDir));
+        const QString sub = dir.filePath("sub");
+        QVERIFY(QDir().mkdir(sub));
+        QCOMPARE(ErrorOf([&] { editor->SaveDocumentFile(sub); }),
+                 QStringLiteral("Cannot create file \"%1\". Is a directory").arg(sub));
+        QVERIFY(QFileInfo(sub).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"sub"});
+        QVERIFY(editor->Send(S::SCI_GETMODIFY));
+    }
+
+    void FailedWriteKeepsOriginalAndRetryWritesSameBytes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.txt");
+        const QByteArray original = "original bytes\n";
+        WriteFileBytes(path, original);
+        auto editor = MakeEditor();
+        const QByteArray content = RandomBytes(2 * Chunk + 17, 3);
+        editor->Send(S::SCI_ADDTEXT, static_cast<uptr_t>(content.size()),
+                     reinterpret_cast<sptr_t>(content.constData()));
+
+        const int status = InChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{Chunk + 100, Chunk + 100};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                editor->SaveDocumentFile(path);
+            } catch (const EFileError &e) {
+                if (!QString::fromUtf8(e.what()).startsWith("Cannot write file \"" + path + "\". "))
+                    _exit(3);
+                throw;
+            }
+        });
+        QCOMPARE(status, 0);
+        QCOMPARE(ReadFileBytes(path), original);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.txt"});
+
+        editor->SaveDocumentFile(path);
+        QCOMPARE(ReadFileBytes(path), content);
+    }
+
+    void FullFilesystemKeepsOriginal()
+    {
+        QTemporaryDir dir;
+        const QString mountPoint = dir.filePath("small");
+        QVERIFY(QDir().mkdir(mountPoint));
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("cannot mount a small filesystem here");
+        const QString path = mountPoint + "/a.txt";
+        const QByteArray original(100 * 1024, 'o');
+        WriteFileBytes(path, original);
+        auto editor = MakeEditor();
+        const QByteArray content(200 * 1024, 'n');
+        editor->Send(S::SCI_ADDTEXT, static_cast<uptr_t>(content.size()),
+                     reinterpret_cast<sptr_t>(content.constData()));
+
+        const QString error = ErrorOf([&] { editor->SaveDocumentFile(path); });
+        const QByteArray after = ReadFileBytes(path);
+        const QStringList left = QDir(mountPoint).entryList(QDir::Files | QDir::Hidden);
+        QFile::remove(path);
+        const QString retryError = ErrorOf([&] { editor->SaveDocumentFile(path); });
+        const QByteArray retried = ReadFileBytes(path);
+        ::umount(QFile::encodeName(mountPoint).constData());
+
+        QCOMPARE(error, QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path));
+        QCOMPARE(after, original);
+        QCOMPARE(left, QStringList{"a.txt"});
+        QCOMPARE(retryError, QString());
+        QCOMPARE(retried, content);
+    }
+
+    void LinksAndModesAreKept()
+    {
+        QTemporaryDir dir;
+        auto editor = MakeEditor();
+        editor->SendText(S::SCI_SETTEXT, 0, "new");
+
+        const QString target = dir.filePath("target.txt"), link = dir.filePath("link.txt");
+        WriteFileBytes(target, "old");
+        QVERIFY(QFile::link(target, link));
+        editor->SaveDocumentFile(link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadFileBytes(target), QByteArray("new"));
+
+        const QString script = dir.filePath("run.sh");
+        WriteFileBytes(script, "old");
+        QCOMPARE(::chmod(QFile::encodeName(script).constData(), 0755), 0);
+        editor->SaveDocumentFile(script);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(script).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0755));
+
+        const QString first = dir.filePath("first.txt"), second = dir.filePath("second.txt");
+        WriteFileBytes(first, "old");
+        QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+        editor->SaveDocumentFile(first);
+        QCOMPARE(ReadFileBytes(second), QByteArray("new"));
+    }
+
+    void NonRootCannotReadOrReplaceProtectedFiles()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to drop privileges in a child");
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString secret = dir.filePath("secret.txt"), locked = dir.filePath("locked.txt");
+        WriteFileBytes(secret, "secret");
+        WriteFileBytes(locked, "locked");
+        QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+        auto editor = MakeEditor();
+        editor->SendText(S::SCI_SETTEXT, 0, "new");
+
+        QCOMPARE(InChild([&] {
+                     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                         _exit(4);
+                     editor->LoadDocumentFile(secret);
+                 }),
+                 0);
+        QCOMPARE(InChild([&] {
+                     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                         _exit(4);
+                     const QString error = ErrorOf([&] { editor->SaveDocumentFile(locked); });
+                     if (error != QStringLiteral("Cannot create file \"%1\". Permission denied").arg(locked))
+                         _exit(5);
+                     throw EFileError(error);
+                 }),
+                 0);
+        QCOMPARE(ReadFileBytes(locked), QByteArray("locked"));
+    }
+};
+
+QTEST_MAIN(TestFileTransfer)
+#include "test_filetransfer.moc"
