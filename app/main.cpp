@@ -3,12 +3,19 @@
 #include "help/QtDesktop.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(TfMain::ApplicationTitle));
     QApplication::setApplicationDisplayName(QLatin1String(TfMain::ApplicationTitle));
+    // Lets the desktop (Wayland compositors in particular) match the window to its entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quarn.Quarn"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/app/quarn-48.png"));
+    icon.addFile(QStringLiteral(":/app/quarn-256.png"));
+    QApplication::setWindowIcon(icon);
 
     TQtPrompts prompts;
     TQtDesktop desktop;
