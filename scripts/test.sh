@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Builds quarn and runs the whole test suite headless; ends with CTest's summary.
+# Builds quarn and runs the whole test suite headless: first the normal build, then a second
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (leak checking on). Ends with
+# CTest's summary. QUARN_SKIP_SANITIZERS=1 runs the normal build only.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+root="$here/.."
 "$here/deps.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
 "$here/build.sh"
-cd "$here/../${QUARN_BUILD_DIR:-build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+
+if [ "${QUARN_SKIP_SANITIZERS:-0}" != 1 ]; then
+    QUARN_BUILD_DIR=build-asan "$here/build.sh" -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON
+    cd "$root/build-asan"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --output-on-failure -j"$jobs" -E '^(package|desktop_files)$'
+fi
