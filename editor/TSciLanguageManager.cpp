@@ -47,24 +47,25 @@ void TSciLanguageManager::Apply()
         FPending = true;
         return;
     }
+    // A name outside the table goes to the engine as a lexer name and shows in the base style.
     const TSciLangItem *item = Find(FSelected);
     const QByteArray lexer = item ? QByteArray(item->Lexer) : FSelected.toLatin1();
     FEditor.SendText(S::SCI_SETLEXERLANGUAGE, uptr_t{0}, lexer.constData());
-    // The engine keeps lexer properties with each document's lexer, so folding is switched on
-    // again for every lexer and every document.
+    // The engine keeps lexer properties with each document's lexer, and a new lexer starts
+    // without them (even though SCI_GETPROPERTY still reports the old values): folding is
+    // switched on again for every lexer and every document.
     for (const TSciProperty &property : FoldProperties)
         FEditor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
     if (lexer == "hypertext")
         FEditor.SendText(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
-    if (!item) {
-        FEditor.Send(S::SCI_COLOURISE, 0, -1);
-        return;
-    }
     FEditor.Send(S::SCI_CLEARDOCUMENTSTYLE);
-    FEditor.Send(S::SCI_SETSTYLEBITS, static_cast<uptr_t>(item->NumStyleBits));
+    if (item)
+        FEditor.Send(S::SCI_SETSTYLEBITS, static_cast<uptr_t>(item->NumStyleBits));
     FEditor.Send(S::SCI_STYLECLEARALL);
-    SendKeywords(*item);
-    SendStyles(*item);
+    if (item) {
+        SendKeywords(*item);
+        SendStyles(*item);
+    }
     FStylesOf = FSelected;
     FEditor.Send(S::SCI_COLOURISE, 0, -1);
 }

@@ -34,7 +34,9 @@ private:
 
     TScintilla &FEditor;
     QString FSelected = QStringLiteral("null");
-    QString FStylesOf;    // the definition whose styles the view's style table now holds
+    QString FStylesOf; // the definition whose styles the view's style table now holds
     int FUpdating = 0;
-    bool FPending = false;
+    // The editor's first document is shown plain: "null" is applied as soon as the editor has
+    // taken its design values.
+    bool FPending = true;
 };
