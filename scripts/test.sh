@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds quarn and runs the whole test suite headless: first the normal build, then a second
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (leak checking on). Ends with
-# CTest's summary. QUARN_SKIP_SANITIZERS=1 runs the normal build only.
+# build with clang, AddressSanitizer and UndefinedBehaviorSanitizer (leak checking on), which
+# also runs the fuzzers for a bounded number of inputs. Ends with CTest's summary.
+# QUARN_SKIP_SANITIZERS=1 runs the normal build only.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/.."
-"$here/deps.sh"
+"$here/deps.sh" clang libclang-rt-14-dev
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
@@ -13,8 +14,9 @@ jobs=$(nproc)
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 if [ "${QUARN_SKIP_SANITIZERS:-0}" != 1 ]; then
-    QUARN_BUILD_DIR=build-asan "$here/build.sh" -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON
-    cd "$root/build-asan"
+    CC=clang CXX=clang++ QUARN_BUILD_DIR=build-san "$here/build.sh" \
+        -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_FUZZ=ON
+    cd "$root/build-san"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --output-on-failure -j"$jobs" -E '^(package|desktop_files)$'
 fi
