@@ -1,14 +1,20 @@
 #include "app/MainForm.h"
 
+#include "app/Commands.h"
+#include "app/MenuBuilder.h"
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"
 #include "editor/HighlighterSelection.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
+#include "help/Desktop.h"
+#include "help/Doctype.h"
+#include "help/Manuals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QToolBar>
 
 #include <exception>
 
@@ -41,6 +47,10 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
     };
     sdtMain->OnChange = [this] { sdtMainChange(sdtMain); };
 
+    CreateActions(*this);
+    BuildMenuBar(*this);
+    BuildToolbars(*this);
+
     FormCreate(this);
 }
 
@@ -66,7 +76,9 @@ void TfMain::FormCreate(QObject *)
     Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); });
     // 4.
     UpdateCaption(OpenFiles()[sdtMain->CurrentIndex()].FileName);
-    // 5. The manuals: added with the Help menu.
+    // 5. A manual's item works only when the manual was there at start.
+    manPHP->setEnabled(ManualPresent(FServices.ExecutableDir, PHPManualFile));
+    manMySQL->setEnabled(ManualPresent(FServices.ExecutableDir, MySQLManualFile));
 }
 
 void TfMain::UpdateCaption(const QString &fileName)
@@ -146,3 +158,20 @@ void TfMain::aHighlightNoneExecute(QObject *)
 {
     Run([this] { sMain->SetSelectedLanguage(QStringLiteral("null")); });
 }
+
+void TfMain::TBXItem36Click(QObject *) { Run([this] { InsertDoctype(*sMain); }); }
+
+void TfMain::manPHPClick(QObject *)
+{
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, PHPManualFile); });
+}
+
+void TfMain::manMySQLClick(QObject *)
+{
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); });
+}
+
+// View › Toolbars brings back a toolbar that was closed, where it was.
+void TfMain::TBXItem25Click(QObject *) { Run([this] { tbxFile->show(); }); }
+void TfMain::TBXItem26Click(QObject *) { Run([this] { tbxView->show(); }); }
+void TfMain::TBXItem27Click(QObject *) { Run([this] { tbxEdit->show(); }); }

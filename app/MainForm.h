@@ -8,6 +8,9 @@
 #include <memory>
 
 class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
 class TScintilla;
 class TSciDocumentTabControl;
 class TDocumentList;
@@ -27,6 +30,45 @@ public:
     // Components.
     TScintilla *sMain = nullptr;
     TSciDocumentTabControl *sdtMain = nullptr;
+
+    // The commands.
+    QAction *aNew = nullptr;
+    QAction *aOpen = nullptr;
+    QAction *aSave = nullptr;
+    QAction *aSaveAs = nullptr;
+    QAction *aClose = nullptr;
+    QAction *aExit = nullptr;
+    QAction *aPrevious = nullptr;
+    QAction *aNext = nullptr;
+    QAction *aHighlightPHP = nullptr;
+    QAction *aHighlightCSS = nullptr;
+    QAction *aUndo = nullptr;
+    QAction *aRedo = nullptr;
+    QAction *aHighlightNone = nullptr;
+    QAction *aCut = nullptr;
+    QAction *aCopy = nullptr;
+    QAction *aPaste = nullptr;
+
+    // Menu items that are no commands.
+    QAction *TBXItem36 = nullptr;
+    QAction *manPHP = nullptr;
+    QAction *manMySQL = nullptr;
+    QAction *TBXItem25 = nullptr;
+    QAction *TBXItem26 = nullptr;
+    QAction *TBXItem27 = nullptr;
+
+    // The menu bar, its menus, and the toolbars.
+    QMenuBar *tbxMenu = nullptr;
+    QMenu *TBXSubmenuItem1 = nullptr; // File
+    QMenu *TBXSubmenuItem2 = nullptr; // Edit
+    QMenu *TBXSubmenuItem3 = nullptr; // View
+    QMenu *TBXSubmenuItem7 = nullptr; // View › Toolbars
+    QMenu *TBXSubmenuItem4 = nullptr; // Insert
+    QMenu *TBXSubmenuItem5 = nullptr; // Help
+    QToolBar *tbxFile = nullptr;
+    QToolBar *tbxEdit = nullptr;
+    QToolBar *tbxView = nullptr;
+    QMenu *TBXSubmenuItem6 = nullptr; // the Highlighter drop-down of tbxView
 
     TOpenFiles &OpenFiles();
     TDocumentList &Documents() { return *FDocuments; }
@@ -54,6 +96,12 @@ public:
     void aHighlightPHPExecute(QObject *sender);
     void aHighlightCSSExecute(QObject *sender);
     void aHighlightNoneExecute(QObject *sender);
+    void TBXItem36Click(QObject *sender);
+    void manPHPClick(QObject *sender);
+    void manMySQLClick(QObject *sender);
+    void TBXItem25Click(QObject *sender);
+    void TBXItem26Click(QObject *sender);
+    void TBXItem27Click(QObject *sender);
 
     void UpdateCaption(const QString &fileName);
     // Runs one command: an error it raises is shown in the error box, and the program goes on.

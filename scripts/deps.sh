@@ -2,7 +2,7 @@
 # Installs the Debian packages quarn needs to build, run and test, skipping
 # whatever is already installed. Run as root (or with sudo available).
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libqscintilla2-qt6-dev fonts-liberation
+packages=(cmake g++ make qt6-base-dev libqt6svg6 libqscintilla2-qt6-dev fonts-liberation
           desktop-file-utils appstream dpkg-dev file "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,8 @@
+#pragma once
+
+class TfMain;
+
+// The menu bar and the three toolbars, built from the tables in MenuBuilder.cpp out of the
+// actions that CreateActions made.
+void BuildMenuBar(TfMain &window);
+void BuildToolbars(TfMain &window);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's pictures. One drawing serves both sizes: menus show it at 16 pixels and the
+// toolbars at 24, so an index means the same picture wherever it appears.
+constexpr int PictureCount = 13;
+constexpr int SmallPictureSize = 16;
+constexpr int LargePictureSize = 24;
+
+QIcon Picture(int index);

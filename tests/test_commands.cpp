@@ -1,0 +1,498 @@
+#include "TestSupport.h"
+
+#include "app/Pictures.h"
+#include "documents/DocumentList.h"
+#include "editor/TSciDocumentTabControl.h"
+#include "editor/TScintilla.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+// Shows the window and makes it the active one: shortcuts only reach an active window.
+bool ShowActive(TfMain &w)
+{
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.sMain->setFocus();
+    return true;
+}
+
+QImage ImageOf(const QIcon &icon, int size)
+{
+    return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// What a menu shows, one line per entry: "-" for a separator, "Caption > [...]" for a
+// submenu, otherwise the caption and the shortcut text shown beside it.
+QStringList Describe(const QMenu *menu)
+{
+    QStringList lines;
+    for (const QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            lines << QStringLiteral("-");
+        else if (a->menu())
+            lines << a->text() + QStringLiteral(" > [") +
+                         Describe(a->menu()).join(QStringLiteral(", ")) + QStringLiteral("]");
+        else if (a->shortcut().isEmpty())
+            lines << a->text();
+        else
+            lines << a->text() + QLatin1Char('\t') +
+                         a->shortcut().toString(QKeySequence::NativeText);
+    }
+    return lines;
+}
+
+QStringList ToolbarItems(const QToolBar *toolbar)
+{
+    QStringList names;
+    for (const QAction *a : toolbar->actions())
+        names << (a->isSeparator() ? QStringLiteral("-")
+                  : a->menu()      ? a->menu()->objectName()
+                                   : a->objectName());
+    return names;
+}
+
+// The tooltip a widget shows when the mouse rests at pos; "" when it shows none.
+QString ToolTipAt(QWidget *widget, QPoint pos)
+{
+    // A sentinel tip that only a tooltip of the widget can replace.
+    const QString sentinel = QStringLiteral("(none)");
+    QToolTip::showText(QPoint(1, 1), sentinel);
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text == sentinel ? QString() : text;
+}
+
+QToolButton *ButtonOf(QToolBar *toolbar, QAction *action)
+{
+    return qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void ItemsCarryTheirTableValues_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortCut");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<int>("picture");
+        using K = QKeySequence;
+        const K none;
+        QTest::newRow("aNew") << "&New" << K(Qt::CTRL | Qt::Key_N) << "New Document (Ctrl+N)" << 5;
+        QTest::newRow("aOpen") << "&Open..." << none << "Open Document" << 6;
+        QTest::newRow("aSave") << "&Save" << none << "Save Document" << 10;
+        QTest::newRow("aSaveAs") << "Save &As..." << none << "Save Document As" << -1;
+        QTest::newRow("aClose") << "&Close" << none << "Close This File" << -1;
+        QTest::newRow("aExit") << "E&xit" << none << "Exit this application" << -1;
+        QTest::newRow("aPrevious")
+            << "&Previous" << K(Qt::CTRL | Qt::Key_B) << "Previous (Ctrl+B)" << 0;
+        QTest::newRow("aNext") << "&Next" << K(Qt::CTRL | Qt::Key_F) << "Next (Ctrl+F)" << 1;
+        QTest::newRow("aHighlightPHP") << "P&HP/HTML/XML" << K(Qt::CTRL | Qt::ALT | Qt::Key_P)
+                                       << "PHP/HTML/XML (Ctrl+Alt+P)" << 12;
+        QTest::newRow("aHighlightCSS")
+            << "&CSS" << K(Qt::CTRL | Qt::ALT | Qt::Key_S) << "CSS (Ctrl+Alt+S)" << 12;
+        QTest::newRow("aUndo") << "&Undo" << none << "Undo" << 11;
+        QTest::newRow("aRedo") << "&Redo" << none << "Redo" << 9;
+        QTest::newRow("aHighlightNone") << "Plain &Text" << K(Qt::CTRL | Qt::ALT | Qt::Key_T)
+                                        << "Plain Text (Ctrl+Alt+T)" << 12;
+        QTest::newRow("aCut") << "Cu&t" << none << "Cut" << 3;
+        QTest::newRow("aCopy") << "&Copy" << none << "Copy" << 2;
+        QTest::newRow("aPaste") << "&Paste" << none << "Paste" << 7;
+        QTest::newRow("TBXItem36") << "XHTML Doctype" << none << "XHTML Doctype" << -1;
+        QTest::newRow("manPHP") << "PHP Manual" << K(Qt::Key_F1) << "PHP Manual (F1)" << -1;
+        QTest::newRow("manMySQL") << "MySQL Manual" << K(Qt::Key_F2) << "MySQL Manual (F2)" << -1;
+        QTest::newRow("TBXItem25") << "File" << none << "File" << -1;
+        QTest::newRow("TBXItem26") << "View" << none << "View" << -1;
+        QTest::newRow("TBXItem27") << "Edit" << none << "Edit" << -1;
+    }
+    void ItemsCarryTheirTableValues()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortCut);
+        QFETCH(QString, toolTip);
+        QFETCH(int, picture);
+        TWindowFixture f;
+        auto *action = f.W().findChild<QAction *>(QLatin1String(QTest::currentDataTag()));
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), shortCut);
+        QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+        QVERIFY(action->isShortcutVisibleInContextMenu());
+        QCOMPARE(action->toolTip(), toolTip);
+        QVERIFY(!action->isCheckable());
+        QVERIFY(action->isVisible());
+        // Every shortcut is the window's, tried before the focused control.
+        QVERIFY(f.W().actions().contains(action));
+        if (picture < 0) {
+            QVERIFY(action->icon().isNull());
+        } else {
+            QCOMPARE(ImageOf(action->icon(), SmallPictureSize),
+                     ImageOf(Picture(picture), SmallPictureSize));
+            QCOMPARE(ImageOf(action->icon(), LargePictureSize),
+                     ImageOf(Picture(picture), LargePictureSize));
+        }
+    }
+
+    void CommandsAreNeverDisabledAndOnlyTheManualsDependOnTheirFiles()
+    {
+        TWindowFixture f; // no manuals beside the program
+        for (QAction *a : f.W().actions()) {
+            const bool manual = a == f.W().manPHP || a == f.W().manMySQL;
+            QVERIFY2(a->isEnabled() != manual, qPrintable(a->objectName()));
+        }
+        QCOMPARE(f.W().actions().size(), 22);
+    }
+
+    void PicturesAreDrawnAtBothSizesAndAllDiffer()
+    {
+        QList<QImage> seen;
+        for (int i = 0; i < PictureCount; ++i) {
+            for (int size : {SmallPictureSize, LargePictureSize}) {
+                const QPixmap pixmap = Picture(i).pixmap(size, size);
+                QVERIFY2(!pixmap.isNull(),
+                         qPrintable(QStringLiteral("picture %1 at %2").arg(i).arg(size)));
+                QCOMPARE(pixmap.size(), QSize(size, size));
+            }
+            const QImage image = ImageOf(Picture(i), LargePictureSize);
+            // Drawn: opaque pixels of more than one colour.
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) == 255)
+                        colours.insert(image.pixel(x, y));
+            QVERIFY2(colours.size() > 2, qPrintable(QString::number(i)));
+            QVERIFY2(!seen.contains(image), qPrintable(QString::number(i)));
+            seen << image;
+        }
+        QVERIFY(Picture(PictureCount).isNull());
+    }
+
+    void MenuTreeShowsCaptionsSeparatorsAndShortcutsInOrder()
+    {
+        TWindowFixture f;
+        const QMenuBar *bar = f.W().tbxMenu;
+        QVERIFY(!bar->isNativeMenuBar());
+        QCOMPARE(f.W().menuBar(), bar);
+        QStringList titles;
+        for (const QAction *a : bar->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "&Help"}));
+        QCOMPARE(bar->actions().at(0)->menu(), f.W().TBXSubmenuItem1);
+        QCOMPARE(bar->actions().at(4)->menu(), f.W().TBXSubmenuItem5);
+
+        QCOMPARE(Describe(f.W().TBXSubmenuItem1),
+                 (QStringList{"&New\tCtrl+N", "-", "&Open...", "&Save", "Save &As...", "-",
+                              "&Close", "-", "E&xit"}));
+        QCOMPARE(Describe(f.W().TBXSubmenuItem2),
+                 (QStringList{"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste"}));
+        QCOMPARE(Describe(f.W().TBXSubmenuItem3),
+                 (QStringList{"Toolbars > [File, View, Edit]", "&Previous\tCtrl+B", "&Next\tCtrl+F",
+                              "-", "P&HP/HTML/XML\tCtrl+Alt+P", "&CSS\tCtrl+Alt+S",
+                              "Plain &Text\tCtrl+Alt+T"}));
+        QCOMPARE(Describe(f.W().TBXSubmenuItem4), (QStringList{"XHTML Doctype"}));
+        QCOMPARE(Describe(f.W().TBXSubmenuItem5),
+                 (QStringList{"PHP Manual\tF1", "MySQL Manual\tF2"}));
+        QCOMPARE(f.W().TBXSubmenuItem3->actions().at(0)->menu(), f.W().TBXSubmenuItem7);
+        // Titles carry no pictures.
+        for (const QAction *a : bar->actions())
+            QVERIFY(a->icon().isNull());
+        QVERIFY(f.W().TBXSubmenuItem7->icon().isNull());
+    }
+
+    void ToolbarsStandOnOneRowUnderTheMenuBar()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        const QList<QToolBar *> toolbars{f.W().tbxFile, f.W().tbxEdit, f.W().tbxView};
+        const QStringList captions{"File Menu", "Edit Menu", "View Menu"};
+        for (int i = 0; i < toolbars.size(); ++i) {
+            QToolBar *t = toolbars[i];
+            QCOMPARE(t->windowTitle(), captions[i]);
+            QCOMPARE(f.W().toolBarArea(t), Qt::TopToolBarArea);
+            QVERIFY(!f.W().toolBarBreak(t));
+            QCOMPARE(t->allowedAreas(), Qt::TopToolBarArea);
+            QVERIFY(t->isMovable());
+            QVERIFY(t->isFloatable());
+            QVERIFY(!t->isFloating());
+            QCOMPARE(t->iconSize(), QSize(LargePictureSize, LargePictureSize));
+            QCOMPARE(t->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            QVERIFY(t->isVisible());
+            QCOMPARE(t->y(), f.W().tbxFile->y());
+            QVERIFY(t->geometry().top() >= f.W().menuBar()->geometry().bottom());
+            if (i > 0)
+                QVERIFY(t->x() >= toolbars[i - 1]->geometry().right());
+        }
+        // The document tabs fill the rest; nothing else docks anywhere.
+        QCOMPARE(f.W().centralWidget(), f.W().sdtMain);
+        QVERIFY(f.W().sdtMain->geometry().top() >= f.W().tbxFile->geometry().bottom());
+        QVERIFY(f.W().findChildren<QDockWidget *>().isEmpty());
+
+        QCOMPARE(ToolbarItems(f.W().tbxFile), (QStringList{"aNew", "-", "aOpen", "aSave"}));
+        QCOMPARE(ToolbarItems(f.W().tbxEdit),
+                 (QStringList{"aUndo", "aRedo", "-", "aCut", "aCopy", "aPaste"}));
+        QCOMPARE(ToolbarItems(f.W().tbxView),
+                 (QStringList{"aPrevious", "TBXSubmenuItem6", "aNext"}));
+    }
+
+    void HighlighterDropDownOpensTheThreeHighlighterCommands()
+    {
+        TWindowFixture f;
+        QMenu *menu = f.W().TBXSubmenuItem6;
+        QToolButton *button = ButtonOf(f.W().tbxView, menu->menuAction());
+        QVERIFY(button);
+        QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(ImageOf(button->icon(), LargePictureSize), ImageOf(Picture(12), LargePictureSize));
+        QCOMPARE(menu->title(), QStringLiteral("Highlighter"));
+        QCOMPARE(menu->actions(), (QList<QAction *>{f.W().aHighlightPHP, f.W().aHighlightCSS,
+                                                    f.W().aHighlightNone}));
+        QVERIFY(menu->toolTipsVisible());
+    }
+
+    void ToolTipsShowInOpenMenusAndFloatingToolbarsOnly()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        // Open menus.
+        QMenu *file = f.W().TBXSubmenuItem1;
+        file->popup(QPoint(50, 50));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        QCOMPARE(ToolTipAt(file, file->actionGeometry(f.W().aNew).center()),
+                 QStringLiteral("New Document (Ctrl+N)"));
+        QCOMPARE(ToolTipAt(file, file->actionGeometry(f.W().aSaveAs).center()),
+                 QStringLiteral("Save Document As"));
+        file->hide();
+        QMenu *help = f.W().TBXSubmenuItem5;
+        help->popup(QPoint(50, 50));
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QCOMPARE(ToolTipAt(help, help->actionGeometry(f.W().manPHP).center()),
+                 QStringLiteral("PHP Manual (F1)"));
+        help->hide();
+        QMenu *view = f.W().TBXSubmenuItem3;
+        view->popup(QPoint(50, 50));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(ToolTipAt(view, view->actionGeometry(f.W().aHighlightPHP).center()),
+                 QStringLiteral("PHP/HTML/XML (Ctrl+Alt+P)"));
+        // The item that opens the Toolbars submenu shows its caption and so no tooltip.
+        QCOMPARE(
+            ToolTipAt(view, view->actionGeometry(f.W().TBXSubmenuItem7->menuAction()).center()),
+            QString());
+        view->hide();
+        QMenu *highlighter = f.W().TBXSubmenuItem6;
+        highlighter->popup(QPoint(50, 50));
+        QVERIFY(QTest::qWaitForWindowExposed(highlighter));
+        QCOMPARE(ToolTipAt(highlighter, highlighter->actionGeometry(f.W().aHighlightNone).center()),
+                 QStringLiteral("Plain Text (Ctrl+Alt+T)"));
+        highlighter->hide();
+
+        // Menu titles show none.
+        QMenuBar *bar = f.W().tbxMenu;
+        QCOMPARE(ToolTipAt(bar, bar->actionGeometry(f.W().TBXSubmenuItem1->menuAction()).center()),
+                 QString());
+
+        // Docked toolbars show none; floating, their buttons do; docked again, none.
+        QToolButton *newButton = ButtonOf(f.W().tbxFile, f.W().aNew);
+        QToolButton *cutButton = ButtonOf(f.W().tbxEdit, f.W().aCut);
+        QToolButton *highlighterButton = ButtonOf(f.W().tbxView, highlighter->menuAction());
+        QCOMPARE(ToolTipAt(newButton, newButton->rect().center()), QString());
+        QCOMPARE(ToolTipAt(highlighterButton, highlighterButton->rect().center()), QString());
+        QCOMPARE(ToolTipAt(f.W().tbxFile, QPoint(2, 2)), QString());
+
+        for (QToolBar *t : {f.W().tbxFile, f.W().tbxEdit, f.W().tbxView}) {
+            t->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+            t->show();
+            QVERIFY(t->isFloating());
+        }
+        QCOMPARE(ToolTipAt(newButton, newButton->rect().center()),
+                 QStringLiteral("New Document (Ctrl+N)"));
+        QCOMPARE(ToolTipAt(cutButton, cutButton->rect().center()), QStringLiteral("Cut"));
+        QCOMPARE(ToolTipAt(highlighterButton, highlighterButton->rect().center()),
+                 QStringLiteral("Highlighter"));
+
+        f.W().addToolBar(Qt::TopToolBarArea, f.W().tbxFile);
+        f.W().tbxFile->show();
+        QVERIFY(!f.W().tbxFile->isFloating());
+        QCOMPARE(ToolTipAt(newButton, newButton->rect().center()), QString());
+    }
+
+    // Keys pressed with the editor focused.
+    void ShortcutsRunTheirCommandBeforeTheEditorSeesTheKey()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        TScintilla *editor = f.W().sMain;
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->Count(), 2);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 1);
+        QCOMPARE(editor->TextLength(), 0);
+
+        // On the last tab Next has nothing to do, and still takes the key.
+        QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 1);
+        QCOMPARE(editor->TextLength(), 0);
+
+        QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 0);
+        QCOMPARE(f.W().windowTitle(), QStringLiteral("Untitled - quarn"));
+        // On the first tab Previous has nothing to do, and still takes the key.
+        QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 0);
+        QCOMPARE(editor->TextLength(), 0);
+
+        QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 1);
+        QCOMPARE(editor->TextLength(), 0);
+        QCOMPARE(f.W().sdtMain->Count(), 2);
+        QVERIFY(!f.W().OpenFiles()[0].Modified);
+        QVERIFY(!f.W().OpenFiles()[1].Modified);
+
+        QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(editor->SelectedLanguage(), QStringLiteral("PHP"));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(editor->SelectedLanguage(), QStringLiteral("CSS"));
+        QTest::keyClick(editor, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(editor->SelectedLanguage(), QStringLiteral("null"));
+        QCOMPARE(editor->TextLength(), 0);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void KeysWithoutACommandRunNone_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+Shift+N")
+            << int(Qt::Key_N) << (Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Shift+B")
+            << int(Qt::Key_B) << (Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void KeysWithoutACommandRunNone()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        f.W().aNew->trigger();
+        f.W().aPrevious->trigger();
+        QTest::keyClick(f.W().sMain, Qt::Key(key), modifiers);
+        // A dialog would have been answered by nobody, and recorded as an error box.
+        QCOMPARE(f.W().sdtMain->Count(), 2);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 0);
+        QVERIFY(f.Prompts.DialogsSeen.empty());
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void AltAndATitleLetterOpenThatMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << "TBXSubmenuItem1";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << "TBXSubmenuItem2";
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << "TBXSubmenuItem3";
+        QTest::newRow("Alt+I") << int(Qt::Key_I) << "TBXSubmenuItem4";
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << "TBXSubmenuItem5";
+    }
+    void AltAndATitleLetterOpenThatMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        auto *opened = f.W().findChild<QMenu *>(menu);
+        QVERIFY(opened);
+        QVERIFY(!opened->isVisible());
+        QTest::keyClick(f.W().sMain, Qt::Key(key), Qt::AltModifier);
+        QVERIFY(opened->isVisible());
+        QCOMPARE(f.W().sMain->TextLength(), 0);
+        opened->hide();
+    }
+
+    void MenuItemToolbarButtonAndShortcutRunTheSameHandler()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        QTest::mouseClick(ButtonOf(f.W().tbxFile, f.W().aNew), Qt::LeftButton);
+        QCOMPARE(f.W().sdtMain->Count(), 2);
+
+        QMenu *file = f.W().TBXSubmenuItem1;
+        file->popup(QPoint(50, 50));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(f.W().aNew).center());
+        QCOMPARE(f.W().sdtMain->Count(), 3);
+        QVERIFY(!file->isVisible());
+
+        QTest::keyClick(f.W().sMain, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->Count(), 4);
+
+        QTest::mouseClick(ButtonOf(f.W().tbxView, f.W().aPrevious), Qt::LeftButton);
+        QCOMPARE(f.W().sdtMain->CurrentIndex(), 2);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void AnErrorInACommandShowsTheBoxAndTheCommandsStayUsable()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        // Open asks for a file, which nobody answers here: the guard shows that as an error.
+        f.W().aOpen->trigger();
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Icon, TMsgIcon::Error);
+        QTest::keyClick(f.W().sMain, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.W().sdtMain->Count(), 2);
+    }
+
+    void ToolbarsItemsBringBackAClosedToolbar_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("toolbar");
+        QTest::newRow("File") << "TBXItem25"
+                              << "tbxFile";
+        QTest::newRow("View") << "TBXItem26"
+                              << "tbxView";
+        QTest::newRow("Edit") << "TBXItem27"
+                              << "tbxEdit";
+    }
+    void ToolbarsItemsBringBackAClosedToolbar()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, toolbar);
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        auto *action = f.W().findChild<QAction *>(item);
+        auto *bar = f.W().findChild<QToolBar *>(toolbar);
+        QVERIFY(action && bar);
+        // Shown already: nothing changes.
+        action->trigger();
+        QVERIFY(bar->isVisible());
+        bar->close();
+        QVERIFY(!bar->isVisible());
+        action->trigger();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(f.W().toolBarArea(bar), Qt::TopToolBarArea);
+        QVERIFY(!action->isChecked());
+        // The others stay as they were.
+        for (QToolBar *other : f.W().findChildren<QToolBar *>())
+            QVERIFY(other->isVisible());
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "test_commands.moc"

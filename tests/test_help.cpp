@@ -1,0 +1,141 @@
+#include "TestSupport.h"
+
+#include "documents/DocumentList.h"
+#include "editor/TScintilla.h"
+#include "help/Doctype.h"
+#include "help/Manuals.h"
+
+#include <QAction>
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Doctype = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">";
+
+enum TPlace { Missing, File, Directory };
+
+void Put(const QString &dir, const char *name, TPlace place)
+{
+    const QString path = QDir(dir).filePath(QLatin1String(name));
+    if (place == File)
+        WriteFileBytes(path, "ITSF");
+    else if (place == Directory)
+        QVERIFY(QDir(dir).mkdir(QLatin1String(name)));
+}
+
+// Shortcuts only reach the active window.
+bool ShowActive(TfMain &w)
+{
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.sMain->setFocus();
+    return true;
+}
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+private slots:
+    void DoctypeIsTheXhtmlStrictLine() { QCOMPARE(QByteArray(XhtmlStrictDoctype), Doctype); }
+
+    void DoctypeGoesIntoAnEmptyDocumentAsOneUndoableEdit()
+    {
+        TWindowFixture f;
+        f.W().TBXItem36->trigger();
+        QCOMPARE(f.W().sMain->Text(), Doctype);
+        QCOMPARE(f.W().sMain->CaretPosition(), 0);
+        QVERIFY(f.W().OpenFiles()[0].Modified);
+        f.W().sMain->Undo();
+        QCOMPARE(f.W().sMain->TextLength(), 0);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void DoctypeTwiceGivesTwoCopiesTheSecondInFront()
+    {
+        TWindowFixture f;
+        f.W().TBXItem36->trigger();
+        f.W().TBXItem36->trigger();
+        QCOMPARE(f.W().sMain->Text(), Doctype + Doctype);
+        QCOMPARE(f.W().sMain->CaretPosition(), 0);
+        // Each insertion is its own edit: one undo takes away only the second.
+        f.W().sMain->Undo();
+        QCOMPARE(f.W().sMain->Text(), Doctype);
+    }
+
+    void DoctypeGoesInAtTheCaretWithoutReplacingTheSelection()
+    {
+        TWindowFixture f;
+        TScintilla &editor = *f.W().sMain;
+        editor.InsertText(0, "hello world");
+        editor.Send(QsciScintillaBase::SCI_SETSEL, 0, 5); // "hello" selected, caret after it
+        f.W().TBXItem36->trigger();
+        QCOMPARE(editor.Text(), "hello" + Doctype + " world");
+        QCOMPARE(editor.CaretPosition(), 5);
+    }
+
+    void ManualsAreEnabledByTheirFilesAndOpenedByF1AndF2_data()
+    {
+        QTest::addColumn<int>("php");
+        QTest::addColumn<int>("mysql");
+        QTest::newRow("none") << int(Missing) << int(Missing);
+        QTest::newRow("only mysql.chm") << int(Missing) << int(File);
+        QTest::newRow("only php.chm") << int(File) << int(Missing);
+        QTest::newRow("both") << int(File) << int(File);
+        QTest::newRow("directories of those names") << int(Directory) << int(Directory);
+        QTest::newRow("php.chm a directory, mysql.chm a file") << int(Directory) << int(File);
+    }
+    void ManualsAreEnabledByTheirFilesAndOpenedByF1AndF2()
+    {
+        QFETCH(int, php);
+        QFETCH(int, mysql);
+        QTemporaryDir exeDir;
+        QVERIFY(exeDir.isValid());
+        Put(exeDir.path(), "php.chm", TPlace(php));
+        Put(exeDir.path(), "mysql.chm", TPlace(mysql));
+        TWindowFixture f({}, exeDir.path());
+        QCOMPARE(f.W().manPHP->isEnabled(), php == File);
+        QCOMPARE(f.W().manMySQL->isEnabled(), mysql == File);
+
+        QVERIFY(ShowActive(f.W()));
+        QTest::keyClick(f.W().sMain, Qt::Key_F1);
+        QTest::keyClick(f.W().sMain, Qt::Key_F2);
+        QStringList expected;
+        if (php == File)
+            expected << exeDir.path() + QStringLiteral("/php.chm");
+        if (mysql == File)
+            expected << exeDir.path() + QStringLiteral("/mysql.chm");
+        QCOMPARE(f.Desktop.Opened, expected);
+        // A disabled item leaves the key to the editor, which types nothing for it.
+        QCOMPARE(f.W().sMain->TextLength(), 0);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void AManualRemovedAfterStartStaysEnabledAndFailsSilently()
+    {
+        QTemporaryDir exeDir;
+        QVERIFY(exeDir.isValid());
+        Put(exeDir.path(), "php.chm", File);
+        TWindowFixture f({}, exeDir.path());
+        QVERIFY(QFile::remove(exeDir.filePath(QStringLiteral("php.chm"))));
+        QVERIFY(f.W().manPHP->isEnabled());
+        f.W().manPHP->trigger();
+        QCOMPARE(f.Desktop.Opened, QStringList{exeDir.filePath(QStringLiteral("php.chm"))});
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void ManualPathIsTheFileBesideTheProgram()
+    {
+        QCOMPARE(ManualPath(QStringLiteral("/opt/quarn"), PHPManualFile),
+                 QStringLiteral("/opt/quarn/php.chm"));
+        QCOMPARE(ManualPath(QStringLiteral("/opt/quarn"), MySQLManualFile),
+                 QStringLiteral("/opt/quarn/mysql.chm"));
+    }
+};
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
