@@ -100,7 +100,7 @@ private:
         prompts.FileAnswers.clear();
         prompts.BoxAnswers.clear();
         FSaved.clear();
-        switch (Pick(16)) {
+        switch (Pick(17)) {
         case 0: case 1: case 2: {
             static const QString alphabet = QString::fromUtf8("ab ({[\"']}) é\t;<>$x");
             QString text;
@@ -184,6 +184,10 @@ private:
             ed->Behaviours().MarginClick(pos, modifiers[Pick(4)], 2);
             break;
         }
+        case 16:
+            FLast = "doctype";
+            w.TBXItem36Click(nullptr);
+            break;
         case 15:
             FLast = "exit";
             if (Pick(4) == 0) {
