@@ -19,7 +19,7 @@ if [ "$actual" != "$expected" ]; then
     echo "unexpected file list:"; echo "$actual"; exit 1
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqscintilla2-qt6 libqt6widgets6 libc6; do
+for lib in libqscintilla2-qt6 libqt6widgets6 libqt6svg6 libc6; do
     case "$depends" in *"$lib"*) ;; *) echo "missing dependency $lib in: $depends"; exit 1 ;; esac
 done
 desktop-file-validate "$tmp/root/usr/share/applications/org.quarn.Quarn.desktop"
