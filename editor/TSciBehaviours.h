@@ -2,7 +2,8 @@
 
 class TScintilla;
 
-// The editing behaviours the editor adds to the engine, each switched by its design value.
+// The editing behaviours the editor adds to the engine, each switched by its design value and
+// each run from one engine notification.
 class TSciBehaviours {
 public:
     explicit TSciBehaviours(TScintilla &editor);
@@ -13,11 +14,18 @@ public:
     bool BraceHilite = true;
     bool Folding = true;
 
+    // SCN_CHARADDED: auto-indent, then auto-close.
     void CharAdded(int ch);
+    // SCN_UPDATEUI: brace highlighting.
     void UpdateUI();
+    // SCN_MARGINCLICK: the fold-margin clicks (modifiers are the engine's SCMOD_ bits).
     void MarginClick(int position, int modifiers, int margin);
+    // SCN_MODIFIED with SC_MOD_CHANGEFOLD: fold repair.
     void FoldChanged(int line, int foldLevelNow, int foldLevelPrev);
 
 private:
+    void AutoIndent(int ch);
+    void AutoClose(int ch);
+
     TScintilla &FEditor;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "editor/TScintilla.h"
+
+// Opens or closes the lines under a fold header. line is a cursor the walk moves on: it ends
+// on the first line after the lines the walk covered. A walk given a header's level
+// (level != -1) takes every line in its range as a header; nested walks read each line's own
+// level.
+void ExpandWalk(TScintilla &editor, sptr_t &line, bool doExpand, bool force, int visLevels,
+                sptr_t level);
+
+// Colours the whole document, then closes every top-level fold when the document's first fold
+// is open, and otherwise opens them all.
+void FoldAll(TScintilla &editor);

@@ -1,0 +1,516 @@
+#include "editor/FoldProperties.h"
+#include "editor/FoldWalk.h"
+#include "editor/TSciBehaviours.h"
+#include "editor/TScintilla.h"
+
+#include <QtTest>
+
+#include <random>
+#include <tuple>
+#include <vector>
+
+using S = QsciScintillaBase;
+
+namespace {
+
+constexpr int Shift = S::SCMOD_SHIFT;
+constexpr int Ctrl = S::SCMOD_CTRL;
+constexpr int FoldMargin = 2;
+
+// Three top-level folds: a PHP block with nested functions and ifs (lines 0-13), a div
+// (14-16) and a second PHP block (17-19).
+const char *const NestedPhp = "<?php\r\n"
+                              "function outer($a) {\r\n"
+                              "\tif ($a) {\r\n"
+                              "\t\techo 'x';\r\n"
+                              "\t\tif ($b) {\r\n"
+                              "\t\t\techo 'y';\r\n"
+                              "\t\t}\r\n"
+                              "\t}\r\n"
+                              "}\r\n"
+                              "\r\n"
+                              "function other() {\r\n"
+                              "\treturn 1;\r\n"
+                              "}\r\n"
+                              "?>\r\n"
+                              "<div>\r\n"
+                              "<p>x</p>\r\n"
+                              "</div>\r\n"
+                              "<?php\r\n"
+                              "$x = 1;\r\n"
+                              "?>\r\n";
+
+// Per line: visible (1) or hidden (0).
+const QString AllVisible = QStringLiteral("111111111111111111111");
+// Per line: an open header (-), a closed header (+) or no header (.).
+const QString AllOpen = QStringLiteral("---.-.....-...-..-...");
+
+// A shown editor with the fold margin, fold notifications and a real lexer with folding on.
+class TFoldingEditor {
+public:
+    explicit TFoldingEditor(const QByteArray &text, const char *lexer = "hypertext")
+    {
+        Editor.resize(640, 480);
+        Editor.show();
+        Editor.Send(S::SCI_SETMARGINWIDTHN, 0, 32);
+        Editor.Send(S::SCI_SETMARGINWIDTHN, 1, 16);
+        Editor.Send(S::SCI_SETMARGINTYPEN, FoldMargin, S::SC_MARGIN_SYMBOL);
+        Editor.Send(S::SCI_SETMARGINWIDTHN, FoldMargin, 14);
+        Editor.Send(S::SCI_SETMARGINSENSITIVEN, FoldMargin, 1);
+        Editor.Send(S::SCI_SETMARGINMASKN, FoldMargin, static_cast<sptr_t>(S::SC_MASK_FOLDERS));
+        const sptr_t mask = Editor.Send(S::SCI_GETMODEVENTMASK) | S::SC_MOD_CHANGEFOLD;
+        Editor.Send(S::SCI_SETMODEVENTMASK, static_cast<uptr_t>(mask));
+        Editor.SendText(S::SCI_SETLEXERLANGUAGE, uptr_t{0}, lexer);
+        for (const TSciProperty &property : FoldProperties)
+            Editor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
+        Editor.SendText(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
+        Editor.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
+        Editor.Send(S::SCI_COLOURISE, 0, -1);
+    }
+
+    int LineCount() const { return static_cast<int>(Editor.Send(S::SCI_GETLINECOUNT)); }
+    sptr_t Level(int line) const { return Ask(S::SCI_GETFOLDLEVEL, line); }
+    bool IsHeader(int line) const { return Level(line) & S::SC_FOLDLEVELHEADERFLAG; }
+    bool IsVisible(int line) const { return Ask(S::SCI_GETLINEVISIBLE, line); }
+    bool IsExpanded(int line) const { return Ask(S::SCI_GETFOLDEXPANDED, line); }
+    sptr_t Ask(unsigned msg, int line) const { return Editor.Send(msg, static_cast<uptr_t>(line)); }
+
+    QString Visible() const
+    {
+        QString result;
+        for (int line = 0; line < LineCount(); ++line)
+            result += IsVisible(line) ? '1' : '0';
+        return result;
+    }
+
+    QString Expanded() const
+    {
+        QString result;
+        for (int line = 0; line < LineCount(); ++line)
+            result += !IsHeader(line) ? '.' : IsExpanded(line) ? '-' : '+';
+        return result;
+    }
+
+    // What the engine reports for a click in a margin beside the line.
+    void Click(int line, int modifiers = 0, int margin = FoldMargin)
+    {
+        const sptr_t position = Editor.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line));
+        Editor.Behaviours().MarginClick(static_cast<int>(position), modifiers, margin);
+    }
+
+    void GoTo(int line, int column)
+    {
+        const sptr_t start = Editor.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line));
+        Editor.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(start + column));
+    }
+
+    TScintilla Editor;
+};
+
+struct TClick {
+    int Line;
+    int Modifiers;
+    int Margin;
+};
+using TClicks = std::vector<TClick>;
+
+// The walk written with one nested call per nested walk: the yardstick for the walk the
+// editor runs.
+void RecursiveWalk(TScintilla &editor, sptr_t &line, bool doExpand, bool force, int visLevels,
+                   sptr_t level)
+{
+    const sptr_t last = editor.Send(S::SCI_GETLASTCHILD, static_cast<uptr_t>(line),
+                                    level & S::SC_FOLDLEVELNUMBERMASK);
+    ++line;
+    while (line <= last) {
+        const uptr_t at = static_cast<uptr_t>(line);
+        if (force) {
+            if (visLevels > 0)
+                editor.Send(S::SCI_SHOWLINES, at, line);
+            else
+                editor.Send(S::SCI_HIDELINES, at, line);
+        } else if (doExpand) {
+            editor.Send(S::SCI_SHOWLINES, at, line);
+        }
+        const sptr_t lineLevel = level != -1 ? level : editor.Send(S::SCI_GETFOLDLEVEL, at);
+        if (lineLevel & S::SC_FOLDLEVELHEADERFLAG) {
+            if (force) {
+                editor.Send(S::SCI_SETFOLDEXPANDED, at, visLevels > 1 ? 1 : 0);
+                RecursiveWalk(editor, line, doExpand, force, visLevels - 1, -1);
+            } else if (doExpand) {
+                if (!editor.Send(S::SCI_GETFOLDEXPANDED, at))
+                    editor.Send(S::SCI_SETFOLDEXPANDED, at, 1);
+                RecursiveWalk(editor, line, true, force, visLevels - 1, -1);
+            } else {
+                RecursiveWalk(editor, line, false, force, visLevels - 1, -1);
+            }
+        } else {
+            ++line;
+        }
+    }
+}
+
+using TMessages = std::vector<std::tuple<unsigned, uptr_t, sptr_t>>;
+
+// A document of lines whose levels, header and white flags, open states and hidden lines
+// all come from the seed.
+void BuildRandomFolds(TScintilla &editor, unsigned seed, int lines)
+{
+    std::mt19937 random(seed);
+    QByteArray text;
+    for (int line = 1; line < lines; ++line)
+        text += "x\n";
+    editor.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
+    int level = S::SC_FOLDLEVELBASE;
+    for (int line = 0; line < lines; ++line) {
+        level = std::max(0, level + static_cast<int>(random() % 5) - 2);
+        int flags = 0;
+        if (random() % 3 == 0)
+            flags |= S::SC_FOLDLEVELHEADERFLAG;
+        if (random() % 4 == 0)
+            flags |= S::SC_FOLDLEVELWHITEFLAG;
+        editor.Send(S::SCI_SETFOLDLEVEL, static_cast<uptr_t>(line), level | flags);
+    }
+    for (int line = 0; line < lines; ++line) {
+        editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(line), random() % 2);
+        if (line > 0 && random() % 3 == 0)
+            editor.Send(S::SCI_HIDELINES, static_cast<uptr_t>(line), line);
+    }
+}
+
+QString LineStates(const TScintilla &editor)
+{
+    QString result;
+    const sptr_t lines = editor.Send(S::SCI_GETLINECOUNT);
+    for (sptr_t line = 0; line < lines; ++line) {
+        const uptr_t at = static_cast<uptr_t>(line);
+        result += editor.Send(S::SCI_GETLINEVISIBLE, at) ? 'v' : 'h';
+        result += editor.Send(S::SCI_GETFOLDEXPANDED, at) ? '-' : '+';
+    }
+    return result;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TClicks)
+
+class TestFolding : public QObject {
+    Q_OBJECT
+private slots:
+    void DocumentHasTheExpectedFolds()
+    {
+        // The lexer's folds that the click tests rely on.
+        TFoldingEditor f(NestedPhp);
+        QCOMPARE(f.LineCount(), 21);
+        QCOMPARE(f.Expanded(), AllOpen);
+        QCOMPARE(f.Visible(), AllVisible);
+        for (int line : {0, 14, 17})
+            QCOMPARE(f.Level(line) & S::SC_FOLDLEVELNUMBERMASK, sptr_t{S::SC_FOLDLEVELBASE});
+        QCOMPARE(f.Editor.Send(S::SCI_GETLASTCHILD, 1, -1), sptr_t{9});
+    }
+
+    void FoldClicks_data()
+    {
+        QTest::addColumn<TClicks>("clicks");
+        QTest::addColumn<QString>("visible");
+        QTest::addColumn<QString>("expanded");
+
+        const QString outerClosed = QStringLiteral("110000000011111111111");
+        QTest::newRow("plain click closes a fold")
+            << TClicks{{1, 0, FoldMargin}} << outerClosed
+            << QStringLiteral("-+-.-.....-...-..-...");
+        QTest::newRow("plain click opens it again")
+            << TClicks{{1, 0, FoldMargin}, {1, 0, FoldMargin}} << AllVisible << AllOpen;
+        QTest::newRow("plain click opens only that fold")
+            << TClicks{{4, 0, FoldMargin}, {2, 0, FoldMargin}, {1, 0, FoldMargin},
+                       {1, 0, FoldMargin}}
+            << QStringLiteral("111000001111111111111") << QStringLiteral("--+.+.....-...-..-...");
+        QTest::newRow("plain click beside no header does nothing")
+            << TClicks{{3, 0, FoldMargin}} << AllVisible << AllOpen;
+        QTest::newRow("Shift opens a fold and every fold inside")
+            << TClicks{{4, 0, FoldMargin}, {2, 0, FoldMargin}, {1, 0, FoldMargin},
+                       {1, Shift, FoldMargin}}
+            << AllVisible << AllOpen;
+        QTest::newRow("Ctrl closes an open fold and every fold inside")
+            << TClicks{{1, Ctrl, FoldMargin}} << outerClosed
+            << QStringLiteral("-++.+.....-...-..-...");
+        QTest::newRow("Ctrl opens a closed fold and every fold inside")
+            << TClicks{{4, 0, FoldMargin}, {2, 0, FoldMargin}, {1, 0, FoldMargin},
+                       {1, Ctrl, FoldMargin}}
+            << AllVisible << AllOpen;
+        QTest::newRow("Shift beside no header does nothing")
+            << TClicks{{4, 0, FoldMargin}, {5, Shift, FoldMargin}}
+            << QStringLiteral("111110011111111111111") << QStringLiteral("---.+.....-...-..-...");
+        QTest::newRow("Ctrl+Shift closes every top-level fold when the first is open")
+            << TClicks{{5, Ctrl | Shift, FoldMargin}} << QStringLiteral("100000000000001001001")
+            << QStringLiteral("+--.-.....-...+..+...");
+        QTest::newRow("the first fold decides, not the clicked one")
+            << TClicks{{14, 0, FoldMargin}, {20, Ctrl | Shift, FoldMargin}}
+            << QStringLiteral("100000000000001001001") << QStringLiteral("+--.-.....-...+..+...");
+        QTest::newRow("Ctrl+Shift opens them all when the first is closed")
+            << TClicks{{2, 0, FoldMargin}, {17, 0, FoldMargin}, {0, 0, FoldMargin},
+                       {20, Ctrl | Shift, FoldMargin}}
+            << AllVisible << AllOpen;
+        QTest::newRow("Ctrl+Shift twice")
+            << TClicks{{0, Ctrl | Shift, FoldMargin}, {0, Ctrl | Shift, FoldMargin}}
+            << AllVisible << AllOpen;
+        QTest::newRow("a click in another margin does nothing")
+            << TClicks{{1, 0, 1}, {1, Ctrl | Shift, 0}} << AllVisible << AllOpen;
+    }
+
+    void FoldClicks()
+    {
+        // Clicks beside lines of the nested PHP document, in the fold margin unless said.
+        QFETCH(TClicks, clicks);
+        QFETCH(QString, visible);
+        QFETCH(QString, expanded);
+        TFoldingEditor f(NestedPhp);
+
+        for (const TClick &click : clicks)
+            f.Click(click.Line, click.Modifiers, click.Margin);
+
+        QCOMPARE(f.Visible(), visible);
+        QCOMPARE(f.Expanded(), expanded);
+    }
+
+    void FoldClicksNeedFolding()
+    {
+        // With folding switched off the fold margin ignores every click.
+        TFoldingEditor f(NestedPhp);
+        f.Editor.Behaviours().Folding = false;
+
+        f.Click(1);
+        f.Click(1, Ctrl);
+        f.Click(1, Ctrl | Shift);
+
+        QCOMPARE(f.Visible(), AllVisible);
+        QCOMPARE(f.Expanded(), AllOpen);
+    }
+
+    void MouseClickInTheFoldMarginTogglesTheFold()
+    {
+        // A real mouse click beside line 1, in the fold margin.
+        TFoldingEditor f(NestedPhp);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.Editor));
+        const int lineHeight = static_cast<int>(f.Editor.Send(S::SCI_TEXTHEIGHT, 1));
+        const QPoint beside(32 + 16 + 7, lineHeight + lineHeight / 2);
+
+        QTest::mouseClick(f.Editor.viewport(), Qt::LeftButton, Qt::ControlModifier, beside);
+
+        QCOMPARE(f.Visible(), QStringLiteral("110000000011111111111"));
+        QCOMPARE(f.Expanded(), QStringLiteral("-++.+.....-...-..-..."));
+    }
+
+    void FoldRepairShowsLinesOfAFormerHeader_data()
+    {
+        QTest::addColumn<bool>("folding");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("folding on") << true << true;
+        QTest::newRow("folding off") << false << false;
+    }
+
+    void FoldRepairShowsLinesOfAFormerHeader()
+    {
+        // "function other() {" is closed, then its brace is typed into a comment.
+        QFETCH(bool, folding);
+        QFETCH(bool, shown);
+        TFoldingEditor f(NestedPhp);
+        f.Editor.Behaviours().Folding = folding;
+        f.Editor.Send(S::SCI_TOGGLEFOLD, 10);
+        QVERIFY(!f.IsVisible(11) && !f.IsVisible(12));
+        f.GoTo(10, 17);
+
+        QTest::keyClicks(&f.Editor, "//");
+        f.Editor.Send(S::SCI_COLOURISE, 0, -1);
+
+        QCOMPARE(f.Editor.Text().split('\n').at(10), QByteArray("function other() //{\r"));
+        QVERIFY(!f.IsHeader(10));
+        QCOMPARE(f.IsVisible(11), shown);
+        QCOMPARE(f.IsVisible(12), shown);
+    }
+
+    void FoldRepairOpensANewHeader_data()
+    {
+        QTest::addColumn<bool>("folding");
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("folding on") << true << true;
+        QTest::newRow("folding off") << false << false;
+    }
+
+    void FoldRepairOpensANewHeader()
+    {
+        // A line whose fold state was left closed becomes a header when a brace is typed.
+        QFETCH(bool, folding);
+        QFETCH(bool, expanded);
+        TFoldingEditor f(NestedPhp);
+        f.Editor.Behaviours().Folding = folding;
+        f.Editor.Behaviours().AutoCloseBraces = false;
+        f.Editor.Send(S::SCI_SETFOLDEXPANDED, 18, 0);
+        QVERIFY(!f.IsHeader(18));
+        f.GoTo(18, 7);
+
+        QTest::keyClicks(&f.Editor, " {");
+        f.Editor.Send(S::SCI_COLOURISE, 0, -1);
+
+        QVERIFY(f.IsHeader(18));
+        QCOMPARE(f.IsExpanded(18), expanded);
+    }
+
+    void DeepestNestingOpensAndCloses()
+    {
+        // PHP ifs nested as deep as the engine's 4095 fold levels reach.
+        constexpr int depth = 0xFFF - S::SC_FOLDLEVELBASE - 1;
+        QByteArray text = "<?php\r\n";
+        for (int i = 0; i < depth; ++i)
+            text += "if ($a) {\r\n";
+        for (int i = 0; i < depth; ++i)
+            text += "}\r\n";
+        text += "?>\r\n";
+        TFoldingEditor f(text);
+        sptr_t deepest = 0;
+        for (int line = 0; line < f.LineCount(); ++line)
+            deepest = std::max(deepest, f.Level(line) & S::SC_FOLDLEVELNUMBERMASK);
+        QCOMPARE(deepest, sptr_t{0xFFF});
+        const int last = static_cast<int>(f.Editor.Send(S::SCI_GETLASTCHILD, 1, -1));
+        QCOMPARE(last, 2 * depth);
+
+        f.Click(1, Ctrl);
+        for (int line = 2; line <= last; ++line) {
+            QVERIFY2(!f.IsVisible(line), qPrintable(QString::number(line)));
+            QVERIFY(!f.IsHeader(line) || !f.IsExpanded(line));
+        }
+        QVERIFY(f.IsVisible(last + 1));
+        QVERIFY(!f.IsExpanded(1));
+
+        f.Click(1, Shift);
+        QVERIFY(!f.Visible().contains('0'));
+        QVERIFY(!f.Expanded().contains('+'));
+
+        f.Click(depth, Ctrl | Shift);
+        QVERIFY(!f.IsExpanded(0));
+        QCOMPARE(f.Visible().count('1'), 2);
+
+        f.Click(0, Ctrl | Shift);
+        QVERIFY(!f.Visible().contains('0'));
+        QVERIFY(!f.Expanded().contains('+'));
+    }
+
+    void NestingDeeperThanTheFoldLevels()
+    {
+        // PHP ifs nested past the last fold level: the lexer's levels run into the flag bits
+        // and give lines that are blank and headers at once, whose walks nest in each other.
+        constexpr int depth = 5000;
+        QByteArray text = "<?php\r\n";
+        for (int i = 0; i < depth; ++i)
+            text += "if ($a) {\r\n\r\n";
+        TFoldingEditor f(text);
+        int blankHeaders = 0;
+        for (int line = 0; line < f.LineCount(); ++line) {
+            const sptr_t both = S::SC_FOLDLEVELHEADERFLAG | S::SC_FOLDLEVELWHITEFLAG;
+            blankHeaders += (f.Level(line) & both) == both;
+        }
+        QVERIFY(blankHeaders > 1000);
+
+        f.Click(1, Ctrl);
+        QVERIFY(!f.IsExpanded(1));
+        QVERIFY(!f.IsVisible(2));
+        f.Click(1, Shift);
+        QVERIFY(f.IsExpanded(1));
+        QVERIFY(f.IsVisible(2));
+        f.Click(0, Ctrl | Shift);
+        QVERIFY(!f.IsExpanded(0));
+        QVERIFY(!f.IsVisible(1));
+        f.Click(0, Ctrl | Shift);
+        QVERIFY(f.IsExpanded(0));
+        QVERIFY(f.IsVisible(1));
+    }
+
+    void HeaderChainAsLongAsTheDocument()
+    {
+        // Lines that are both blank and headers: each one's walk lies inside the walk of the
+        // line before, so the walks nest once per line of the document.
+        constexpr int chain = 5000;
+        TFoldingEditor f(QByteArray(chain + 1, '\n'), "null");
+        f.Editor.Send(S::SCI_SETFOLDLEVEL, 0, S::SC_FOLDLEVELBASE | S::SC_FOLDLEVELHEADERFLAG);
+        for (int line = 1; line <= chain; ++line)
+            f.Editor.Send(S::SCI_SETFOLDLEVEL, static_cast<uptr_t>(line),
+                          (S::SC_FOLDLEVELBASE + 1) | S::SC_FOLDLEVELHEADERFLAG |
+                              S::SC_FOLDLEVELWHITEFLAG);
+        int walks = 0;
+        f.Editor.Recorder = [&walks](unsigned msg, uptr_t, sptr_t, const char *) {
+            walks += msg == S::SCI_GETLASTCHILD;
+        };
+
+        f.Click(0, Ctrl);
+
+        f.Editor.Recorder = nullptr;
+        QCOMPARE(walks, chain + 1);
+        QCOMPARE(f.Visible(), QString('1') + QString(chain, '0') + QString('1'));
+        QCOMPARE(f.Expanded().count('+'), chain + 1);
+
+        // Shift opens 100 levels deep and the lines nested deeper stay closed. The engine
+        // leaves the last blank line out of the nested walks: the outermost one opens it.
+        f.Click(0, Shift);
+        QCOMPARE(f.Visible(), QString(101, '1') + QString(chain - 101, '0') + QString(2, '1'));
+        QCOMPARE(f.Expanded(), QString(100, '-') + QString(chain - 100, '+') + QString("-."));
+    }
+
+    void WalkMatchesTheNestedWalk_data()
+    {
+        QTest::addColumn<bool>("doExpand");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("visLevels");
+        QTest::addColumn<bool>("givenLevel");
+
+        QTest::newRow("Shift: open all inside") << true << true << 100 << true;
+        QTest::newRow("Ctrl: close all inside") << false << true << 0 << true;
+        QTest::newRow("fold all and fold repair") << true << false << 0 << true;
+        QTest::newRow("not forced, closing") << false << false << 0 << true;
+        QTest::newRow("forced, two levels") << true << true << 2 << true;
+        QTest::newRow("forced, one level") << true << true << 1 << false;
+        QTest::newRow("levels read, opening") << true << false << 3 << false;
+        QTest::newRow("levels read, forced") << true << true << 100 << false;
+    }
+
+    void WalkMatchesTheNestedWalk()
+    {
+        // The same walk on two identical documents of random folds: the editor's walk and the
+        // one written with nested calls send the same messages and leave the same lines.
+        QFETCH(bool, doExpand);
+        QFETCH(bool, force);
+        QFETCH(int, visLevels);
+        QFETCH(bool, givenLevel);
+        TFoldingEditor mine("", "null");
+        TFoldingEditor nested("", "null");
+        TMessages mineSent, nestedSent;
+        const auto recordInto = [](TMessages &sent) {
+            return [&sent](unsigned msg, uptr_t wParam, sptr_t lParam, const char *) {
+                sent.emplace_back(msg, wParam, lParam);
+            };
+        };
+
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            BuildRandomFolds(mine.Editor, seed, 300);
+            BuildRandomFolds(nested.Editor, seed, 300);
+            const int start = static_cast<int>(seed * 7 % 250);
+            const sptr_t level = givenLevel ? mine.Level(start) : -1;
+            sptr_t mineLine = start, nestedLine = start;
+            mineSent.clear();
+            nestedSent.clear();
+
+            mine.Editor.Recorder = recordInto(mineSent);
+            ExpandWalk(mine.Editor, mineLine, doExpand, force, visLevels, level);
+            mine.Editor.Recorder = nullptr;
+            nested.Editor.Recorder = recordInto(nestedSent);
+            RecursiveWalk(nested.Editor, nestedLine, doExpand, force, visLevels, level);
+            nested.Editor.Recorder = nullptr;
+
+            QVERIFY2(mineSent == nestedSent, qPrintable(QString::number(seed)));
+            QCOMPARE(mineLine, nestedLine);
+            QCOMPARE(LineStates(mine.Editor), LineStates(nested.Editor));
+        }
+    }
+};
+
+QTEST_MAIN(TestFolding)
+#include "test_folding.moc"
