@@ -1,6 +1,5 @@
 // Times the editing behaviours on a large PHP document: the handler work per typed key at the
 // end of the document, and fold all. Run by hand: bench_behaviours [megabytes]
-#include "editor/FoldProperties.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TScintilla.h"
 
@@ -113,16 +112,9 @@ int main(int argc, char **argv)
     constexpr int keys = 300;
 
     TScintilla editor;
-    editor.Send(S::SCI_SETMODEVENTMASK,
-                static_cast<uptr_t>(editor.Send(S::SCI_GETMODEVENTMASK) | S::SC_MOD_CHANGEFOLD));
-    editor.SendText(S::SCI_SETLEXERLANGUAGE, uptr_t{0}, "hypertext");
-    for (const TSciProperty &property : FoldProperties)
-        editor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
-    editor.SendText(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
-
     const QByteArray text = Document(static_cast<qsizetype>(megabytes * 1024 * 1024));
-    editor.Send(S::SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(text.constData()));
-    const double colourMs = TimeOnce([&] { editor.Send(S::SCI_COLOURISE, 0, -1); });
+    editor.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
+    const double colourMs = TimeOnce([&] { editor.SetSelectedLanguage(QStringLiteral("PHP")); });
     std::printf("document: %lld bytes, %lld lines, coloured in %.0f ms\n",
                 static_cast<long long>(editor.Send(S::SCI_GETLENGTH)),
                 static_cast<long long>(editor.Send(S::SCI_GETLINECOUNT)), colourMs);

@@ -1,4 +1,3 @@
-#include "editor/FoldProperties.h"
 #include "editor/FoldWalk.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TScintilla.h"
@@ -45,27 +44,16 @@ const QString AllVisible = QStringLiteral("111111111111111111111");
 // Per line: an open header (-), a closed header (+) or no header (.).
 const QString AllOpen = QStringLiteral("---.-.....-...-..-...");
 
-// A shown editor with the fold margin, fold notifications and a real lexer with folding on.
+// A shown editor (its fold margin and fold notifications set up as always) holding a
+// document coloured by one of the language definitions.
 class TFoldingEditor {
 public:
-    explicit TFoldingEditor(const QByteArray &text, const char *lexer = "hypertext")
+    explicit TFoldingEditor(const QByteArray &text, const char *language = "PHP")
     {
         Editor.resize(640, 480);
         Editor.show();
-        Editor.Send(S::SCI_SETMARGINWIDTHN, 0, 32);
-        Editor.Send(S::SCI_SETMARGINWIDTHN, 1, 16);
-        Editor.Send(S::SCI_SETMARGINTYPEN, FoldMargin, S::SC_MARGIN_SYMBOL);
-        Editor.Send(S::SCI_SETMARGINWIDTHN, FoldMargin, 14);
-        Editor.Send(S::SCI_SETMARGINSENSITIVEN, FoldMargin, 1);
-        Editor.Send(S::SCI_SETMARGINMASKN, FoldMargin, static_cast<sptr_t>(S::SC_MASK_FOLDERS));
-        const sptr_t mask = Editor.Send(S::SCI_GETMODEVENTMASK) | S::SC_MOD_CHANGEFOLD;
-        Editor.Send(S::SCI_SETMODEVENTMASK, static_cast<uptr_t>(mask));
-        Editor.SendText(S::SCI_SETLEXERLANGUAGE, uptr_t{0}, lexer);
-        for (const TSciProperty &property : FoldProperties)
-            Editor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
-        Editor.SendText(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
         Editor.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
-        Editor.Send(S::SCI_COLOURISE, 0, -1);
+        Editor.SetSelectedLanguage(QString::fromLatin1(language));
     }
 
     int LineCount() const { return static_cast<int>(Editor.Send(S::SCI_GETLINECOUNT)); }

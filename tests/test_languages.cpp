@@ -3,6 +3,7 @@
 #include "editor/FoldProperties.h"
 #include "editor/LanguageDefinition.h"
 #include "editor/SciColor.h"
+#include "editor/TSciBehaviours.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TScintilla.h"
 
@@ -423,6 +424,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, before);
         TScintilla editor;
+        // Fold repair answers the new fold headers with messages of its own.
+        editor.Behaviours().Folding = false;
         SetText(editor, "<?php echo 1; ?>\n<body>\n");
         editor.SetSelectedLanguage(before);
         TRecording rec(editor);
