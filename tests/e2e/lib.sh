@@ -1,0 +1,203 @@
+# Shared by the end-to-end tests: a private virtual X server, the real program on it, real key
+# events through the XTEST extension, and waits that poll with a deadline.
+#
+# A test sources this file with the program's path as $1, calls e2e_start, and then drives the
+# program. Everything started here is ended on exit, whatever the way out.
+set -euo pipefail
+
+# Exit code CTest counts as "skipped": only used when no X server can be started here.
+readonly E2E_SKIP=77
+# Longest wait for anything to show, go away or end, in tenths of a second.
+readonly E2E_WAIT=300
+
+program="${1:?usage: $0 PROGRAM}"
+work=""
+xvfb_pid=""
+quarn_pid=""
+
+e2e_cleanup() {
+    local rc=$?
+    # The program first, so that it does not see its display go away.
+    if [ -n "$quarn_pid" ]; then kill "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    [ -n "$work" ] && rm -rf "$work"
+    exit "$rc"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "$xvfb_pid" ]; then
+        echo "--- windows shown:" >&2
+        local w name
+        for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            name="$(xdotool getwindowname "$w" 2>/dev/null || true)"
+            echo "  $w \"$name\"" >&2
+        done
+    fi
+    if [ -s "$work/quarn.log" ]; then echo "--- program output:" >&2; cat "$work/quarn.log" >&2; fi
+    if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb output:" >&2; cat "$work/xvfb.log" >&2; fi
+    exit 1
+}
+
+# A fresh virtual screen on a display number nobody uses (Xvfb picks it itself), and a temporary
+# directory for the test's files ($work).
+e2e_start() {
+    [ -x "$program" ] || fail "no program at $program"
+    local tool
+    for tool in xdotool xprop; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (packages xdotool, x11-utils)"
+    done
+    if ! command -v Xvfb >/dev/null; then
+        echo "SKIP: Xvfb is not installed (package xvfb)" >&2
+        exit "$E2E_SKIP"
+    fi
+    work="$(mktemp -d "${TMPDIR:-/tmp}/quarn-e2e.XXXXXX")"
+    exec 3>"$work/display"
+    # -noreset: by default the server resets whenever its last client leaves, as between two
+    # runs of the program, and a program connecting meanwhile can be turned away.
+    Xvfb -displayfd 3 -screen 0 1120x820x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    local i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        [ -s "$work/display" ] && break
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            xvfb_pid=""
+            echo "SKIP: Xvfb could not start:" >&2
+            cat "$work/xvfb.log" >&2
+            exit "$E2E_SKIP"
+        fi
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "SKIP: Xvfb gave no display" >&2; cat "$work/xvfb.log" >&2; exit "$E2E_SKIP"; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Starts the program with the given arguments, on the X server just started and cut off from
+# the desktop the tests may run in:
+# - Qt's own widget dialogs: no desktop is named and the platform theme is Qt's generic one, so
+#   no theme plugin (GTK's, say) can put a native file dialog in place of QFileDialog;
+# - no session bus (an address where none listens): the menu bar stays in the window instead of
+#   going to a desktop's global menu, and the accessibility bridge stays off;
+# - a private runtime directory.
+e2e_run() {
+    mkdir -p -m 700 "$work/runtime"
+    env -u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \
+        -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE \
+        QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=generic \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" XDG_RUNTIME_DIR="$work/runtime" \
+        "$program" "$@" >"$work/quarn.log" 2>&1 &
+    quarn_pid=$!
+}
+
+# The xdotool pattern that matches exactly TITLE.
+title_pattern() {
+    printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')"
+}
+
+# The ICCCM title (WM_NAME) of a window, which Qt sets to the title exactly as the program gave
+# it; empty when the window has gone.
+icccm_title() {
+    xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([A-Z_0-9]*) = "\(.*\)"$/\1/p'
+}
+
+# Prints the id of the shown window whose title is TITLE, once there is one. xdotool searches
+# WM_NAME, ignoring case; xprop then reads it for the exact comparison.
+wait_window() {
+    local title="$1" w i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        for w in $(xdotool search --onlyvisible --name "$(title_pattern "$title")" 2>/dev/null || true); do
+            if [ "$(icccm_title "$w")" = "$title" ]; then
+                echo "$w"
+                return
+            fi
+        done
+        [ -z "$quarn_pid" ] || kill -0 "$quarn_pid" 2>/dev/null || fail "the program ended while waiting for \"$title\""
+        sleep 0.1
+    done
+    fail "no window titled \"$title\" showed"
+}
+
+# Waits until no window titled TITLE is shown any more.
+wait_no_window() {
+    local title="$1" i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        xdotool search --onlyvisible --name "$(title_pattern "$title")" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the window titled \"$title\" stayed"
+}
+
+# Checks that the title a window manager shows for WINDOW (_NET_WM_NAME, where Qt may add
+# to the program's title) is exactly TITLE.
+expect_shown_title() {
+    local shown
+    shown="$(xdotool getwindowname "$1" 2>/dev/null || true)"
+    [ "$shown" = "$2" ] || fail "window $1 shows the title \"$shown\" instead of \"$2\""
+}
+
+# Checks that DIALOG was made by the same Qt client as the main window MAIN (both name the same
+# client leader window): a desktop's native dialog would be a client of its own.
+expect_qt_dialog() {
+    local main_leader dialog_leader
+    main_leader="$(xprop -id "$1" WM_CLIENT_LEADER 2>/dev/null || true)"
+    dialog_leader="$(xprop -id "$2" WM_CLIENT_LEADER 2>/dev/null || true)"
+    [ -n "$main_leader" ] && [ "${main_leader#*#}" = "${dialog_leader#*#}" ] ||
+        fail "the dialog is not the program's own (client leader \"$dialog_leader\", the window's \"$main_leader\")"
+}
+
+# Checks that the program is still running.
+expect_running() {
+    kill -0 "$quarn_pid" 2>/dev/null || fail "the program ended"
+}
+
+# Without a window manager nothing gives a new window the keyboard: the test does.
+focus() {
+    timeout 10 xdotool windowfocus --sync "$1" || fail "could not give window $1 the focus"
+}
+
+# Real key presses (xdotool's key names: alt+f, Return, Escape...), sent to the focused window.
+keys() {
+    xdotool key --clearmodifiers --delay 60 "$@"
+}
+
+# Types TEXT as real key presses; a line break is pressed as the Return key (xdotool would
+# send Linefeed, which the editor does not take for a line break).
+type_text() {
+    local line first=1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [ "$first" = 1 ] || keys Return
+        first=0
+        [ -z "$line" ] || xdotool type --clearmodifiers --delay 30 -- "$line"
+    done <<<"$1"
+}
+
+# Waits for the program to end and checks its exit code is 0.
+wait_exit() {
+    local i rc
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        kill -0 "$quarn_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$quarn_pid" 2>/dev/null && fail "the program did not end"
+    rc=0
+    wait "$quarn_pid" || rc=$?
+    quarn_pid=""
+    [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
+}
+
+# Compares FILE's bytes with the bytes printf makes of FORMAT.
+expect_bytes() {
+    local file="$1" format="$2"
+    [ -f "$file" ] || fail "$file was not written"
+    printf "$format" >"$work/expected"
+    if ! cmp -s "$file" "$work/expected"; then
+        echo "--- $file holds:" >&2
+        od -c "$file" | head -n 20 >&2
+        echo "--- expected:" >&2
+        od -c "$work/expected" >&2
+        fail "$file does not hold the expected bytes"
+    fi
+}
