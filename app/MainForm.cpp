@@ -81,13 +81,30 @@ void TfMain::FormCreate(QObject *)
     manMySQL->setEnabled(ManualPresent(FServices.ExecutableDir, MySQLManualFile));
 }
 
+namespace {
+QString &ApplicationTitleStore()
+{
+    static QString title = QLatin1String(TfMain::ApplicationTitle);
+    return title;
+}
+} // namespace
+
+QString TfMain::ApplicationTitleText()
+{
+    return ApplicationTitleStore();
+}
+
+void TfMain::SetApplicationTitle(const QString &title)
+{
+    ApplicationTitleStore() = title;
+}
+
 void TfMain::UpdateCaption(const QString &fileName)
 {
     const QString caption = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1) +
                             QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
-    // The application title first: the platform appends it to window titles that differ.
-    QGuiApplication::setApplicationDisplayName(caption);
     setWindowTitle(caption);
+    SetApplicationTitle(caption);
 }
 
 void TfMain::Run(const std::function<void()> &command)

@@ -26,6 +26,11 @@ public:
     ~TfMain() override;
 
     static constexpr const char *ApplicationTitle = "quarn";
+    // The application's title, which the desktop shows for the program; always the caption.
+    // Qt's display name is kept out of it on purpose: Qt appends the display name to the title
+    // of every other window, which would make the "Confirm" box read "Confirm — x.php - quarn".
+    static QString ApplicationTitleText();
+    static void SetApplicationTitle(const QString &title);
 
     // Components.
     TScintilla *sMain = nullptr;

@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(TfMain::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QLatin1String(TfMain::ApplicationTitle));
+    TfMain::SetApplicationTitle(QLatin1String(TfMain::ApplicationTitle));
     // Lets the desktop (Wayland compositors in particular) match the window to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quarn.Quarn"));
     QIcon icon;

@@ -181,7 +181,7 @@ private slots:
         w.aPreviousExecute(nullptr);
         QCOMPARE(w.sdtMain->CurrentIndex(), 0);
         QCOMPARE(w.windowTitle(), QStringLiteral("first.txt - quarn"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), w.windowTitle());
+        QCOMPARE(TfMain::ApplicationTitleText(), w.windowTitle());
         QCOMPARE(w.sMain->Send(S::SCI_GETTABWIDTH), 4);
         QCOMPARE(w.sMain->Text(), QByteArray("1"));
         w.aPreviousExecute(nullptr);
@@ -220,7 +220,7 @@ private slots:
         TWindowFixture f;
         f.W().UpdateCaption("/var/www/site/index.php");
         QCOMPARE(f.W().windowTitle(), QStringLiteral("index.php - quarn"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("index.php - quarn"));
+        QCOMPARE(TfMain::ApplicationTitleText(), QStringLiteral("index.php - quarn"));
     }
 };
 

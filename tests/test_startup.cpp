@@ -20,7 +20,7 @@ private slots:
         QCOMPARE(f.W().OpenFiles()[0].FileName, QStringLiteral("Untitled"));
         QVERIFY(f.W().OpenFiles()[0].IsUntitled);
         QCOMPARE(f.W().windowTitle(), QStringLiteral("Untitled - quarn"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), f.W().windowTitle());
+        QCOMPARE(TfMain::ApplicationTitleText(), f.W().windowTitle());
         QCOMPARE(f.W().sMain->SelectedLanguage(), QStringLiteral("null"));
         QVERIFY(f.Prompts.BoxesSeen.empty());
     }
