@@ -25,10 +25,21 @@ protected:
     }
 };
 
+// The offscreen platform's complaints about features it lacks, dropped as the benchmark drops
+// them for the program.
+void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")) ||
+        message.contains(QLatin1String("XDG_RUNTIME_DIR")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
     QMainWindow window;
     window.setGeometry(192, 114, 870, 640);

@@ -2,9 +2,10 @@
 // the same run: open until coloured, save, the first paint after a save, tab switches, one typed
 // key, fold all, peak memory and start-up. Prints one table with each target.
 //
-//   bench_perf [--quick] [--dir DIR]
+//   bench_perf [--quick] [--wall] [--dir DIR]
 //
-// --quick leaves out the 50 MB file (peak memory is then taken with the 10 MB one); DIR is where
+// --quick leaves out the 50 MB file (peak memory is then taken with the 10 MB one); --wall takes
+// every time by the wall clock instead of by CPU time (see WallClock below); DIR is where
 // the generated files go (a temporary directory by default; it should be on a real disk, since
 // saves are compared with a write and fsync).
 //
@@ -46,7 +47,9 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -62,11 +65,37 @@ constexpr qint64 MB = 1024 * 1024;
 constexpr int WindowLeft = 192, WindowTop = 114, WindowWidth = 870, WindowHeight = 640;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// Work done in this process is timed by default with the CPU time of the thread doing it: the
+// machine is shared, and a wall clock would count the time other processes held the CPU. With
+// --wall every figure is wall-clock time. Saves always are: they wait for the disk.
+bool WallClock = false;
+
+double WallNowMs()
+{
+    return std::chrono::duration<double, std::milli>(TClock::now().time_since_epoch()).count();
+}
+
+double NowMs()
+{
+    if (WallClock)
+        return WallNowMs();
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 template <typename F> double TimeMs(F &&f)
 {
-    const TClock::time_point start = TClock::now();
+    const double start = NowMs();
     f();
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    return NowMs() - start;
+}
+
+template <typename F> double TimeWallMs(F &&f)
+{
+    const double start = WallNowMs();
+    f();
+    return WallNowMs() - start;
 }
 
 double Median(std::vector<double> v)
@@ -353,15 +382,20 @@ public:
         }
     }
 
-    // The whole file in one piece, then the whole document coloured.
+    // The whole file in one piece, then the whole document coloured. The insertion is not
+    // notified: the engine's Qt layer would convert all of the text to report it, which is no
+    // part of what the engine needs to do.
     void Load(const QString &path)
     {
         const QByteArray bytes = ReadWhole(path);
+        Send(S::SCI_SETMODEVENTMASK, 0);
         Send(S::SCI_ALLOCATE, static_cast<uptr_t>(bytes.size()) + 1);
         Send(S::SCI_ADDTEXT, static_cast<uptr_t>(bytes.size()),
              reinterpret_cast<sptr_t>(bytes.constData()));
         Send(S::SCI_EMPTYUNDOBUFFER);
+        Send(S::SCI_SETMODEVENTMASK, S::SC_MODEVENTMASKALL);
         Send(S::SCI_COLOURISE, 0, -1);
+        Send(S::SCI_GOTOPOS, 0);
     }
 
     static QByteArray ReadWhole(const QString &path)
@@ -406,12 +440,14 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool sync)
 }
 
 struct TChild {
-    double Ms = 0;
+    double Ms = 0;      // as the figures are taken: CPU time, or wall time with --wall
+    double WallMs = 0;  // from the spawn to the reaped exit
+    double CpuMs = 0;   // user and system time of the child
     int Status = -1;
     std::string Out;
 };
 
-// Runs a program to its end; the time is from the spawn to the reaped exit.
+// Runs a program to its end.
 TChild Spawn(const std::vector<std::string> &arguments)
 {
     std::vector<char *> argv;
@@ -438,10 +474,16 @@ TChild Spawn(const std::vector<std::string> &arguments)
         while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
             child.Out.append(buffer, static_cast<size_t>(n));
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
         child.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        auto ms = [](const timeval &t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+        };
+        child.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     }
-    child.Ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    child.WallMs = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    child.Ms = WallClock ? child.WallMs : child.CpuMs;
     ::close(out[0]);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0 || child.Status != 0) {
@@ -522,6 +564,7 @@ int MemoryChild(int argc, char *argv[])
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
             struct stat st {};
             ::fstat(fd, &st);
+            engine->Send(S::SCI_SETMODEVENTMASK, 0);
             engine->Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
             std::vector<char> buffer(TSciStreamDefault::ChunkSize);
             ssize_t n;
@@ -530,6 +573,7 @@ int MemoryChild(int argc, char *argv[])
                              reinterpret_cast<sptr_t>(buffer.data()));
             ::close(fd);
             engine->Send(S::SCI_EMPTYUNDOBUFFER);
+            engine->Send(S::SCI_SETMODEVENTMASK, S::SC_MODEVENTMASKALL);
             engine->Send(S::SCI_COLOURISE, 0, -1);
         }
     } else {
@@ -628,9 +672,10 @@ void MeasureOpenAndSave(const TFiles &files, int mb, int runs,
     const QString plainPath = files.Dir + QStringLiteral("/plain-write-%1.php").arg(mb);
     std::vector<double> save, plain;
     double after = NaN;
-    for (int run = 0; run < std::max(3, runs); ++run) {
-        plain.push_back(TimeMs([&] { WriteFile(plainPath, bytes, true); }));
-        save.push_back(TimeMs([&] { w.W().aSaveExecute(nullptr); }));
+    // A save waits for the disk, whose latency varies from one flush to the next: more runs.
+    for (int run = 0; run < 7; ++run) {
+        plain.push_back(TimeWallMs([&] { WriteFile(plainPath, bytes, true); }));
+        save.push_back(TimeWallMs([&] { w.W().aSaveExecute(nullptr); }));
         w.Check("saving");
         if (run == 0)
             after = paintAtEnd();
@@ -803,16 +848,16 @@ void MeasureTyping(const TFiles &files, int keys)
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         timing = true;
-        const TClock::time_point start = TClock::now();
+        const double start = NowMs();
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
-        const TClock::time_point sent = TClock::now();
+        const double sent = NowMs();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const TClock::time_point shown = TClock::now();
+        const double shown = NowMs();
         timing = false;
-        times.Events.push_back(std::chrono::duration<double, std::milli>(sent - start).count());
-        times.Handled.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        times.Events.push_back(sent - start);
+        times.Handled.push_back(shown - start);
     };
     w.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(w.Send(S::SCI_GETLENGTH)));
     engine.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(engine.Send(S::SCI_GETLENGTH)));
@@ -907,16 +952,22 @@ void MeasureStartup(const std::string &self, int rounds)
 {
     const std::string bare = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() +
                              "/bare_window";
-    std::vector<double> program, baseline;
+    std::vector<double> program, baseline, programWall, baselineWall;
     Spawn({self, "--startup-child"});
     Spawn({bare});
     for (int i = 0; i < rounds; ++i) {
-        program.push_back(Spawn({self, "--startup-child"}).Ms);
-        baseline.push_back(Spawn({bare}).Ms);
+        const TChild p = Spawn({self, "--startup-child"});
+        const TChild b = Spawn({bare});
+        program.push_back(p.Ms);
+        baseline.push_back(b.Ms);
+        programWall.push_back(p.WallMs);
+        baselineWall.push_back(b.WallMs);
     }
-    Note("start-up: program runs " + Format("%.1f", Median(program)) + " ms (spread " +
+    Note("start-up: program " + Format("%.1f", Median(program)) + " ms (spread " +
          Format("%.1f", Spread(program)) + "), bare window " + Format("%.1f", Median(baseline)) +
-         " ms (spread " + Format("%.1f", Spread(baseline)) + ")");
+         " ms (spread " + Format("%.1f", Spread(baseline)) + "); wall clock " +
+         Format("%.1f", Median(programWall)) + " and " + Format("%.1f", Median(baselineWall)) +
+         " ms");
     AddRow("(7) start-up to first paint (process)", Median(program), Median(baseline), "ms",
            TTargetKind::RatioAtMost, 1.5);
 }
@@ -986,10 +1037,12 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
+        } else if (std::strcmp(argv[i], "--wall") == 0) {
+            WallClock = true;
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             dir = QFile::decodeName(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_perf [--quick] [--dir DIR]\n");
+            std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR]\n");
             return 2;
         }
     }
@@ -1017,9 +1070,9 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<TProgram> window10;
     std::unique_ptr<TBareEngine> bare10;
-    std::vector<std::pair<int, int>> opens = {{1, 5}, {10, 3}};
+    std::vector<std::pair<int, int>> opens = {{1, 5}, {10, 5}};
     if (!quick)
-        opens.push_back({50, 1});
+        opens.push_back({50, 3});
     for (const auto &[mb, runs] : opens) {
         std::fprintf(stderr, "open and save, %d MB...\n", mb);
         MeasureOpenAndSave(files, mb, runs, window10, bare10);
@@ -1046,6 +1099,8 @@ int main(int argc, char *argv[])
     Note("whole run " + Format("%.0f", std::chrono::duration<double>(TClock::now() - start).count()) +
          " s; machine at start: " + machineAtStart);
     const int failures = CountFailures();
-    PrintTable(MachineNote(), failures);
+    PrintTable(MachineNote() + (WallClock ? "; times by the wall clock"
+                                           : "; times: CPU time of the work (saves: wall clock)"),
+               failures);
     return failures == 0 ? 0 : 1;
 }
