@@ -17,14 +17,11 @@
 #include "app/MainForm.h"
 #include "app/QtPrompts.h"
 #include "bench/gen_webfile.h"
-#include "documents/FileCommands.h"
-#include "documents/Prompts.h"
-#include "editor/FoldProperties.h"
-#include "editor/LanguageDefinition.h"
+#include "bench/perf_report.h"
+#include "bench/perf_subjects.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
-#include "help/Desktop.h"
 #include "help/QtDesktop.h"
 
 #include <QApplication>
@@ -32,489 +29,25 @@
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <ctime>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 using S = QsciScintillaBase;
 using TClock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr qint64 MB = 1024 * 1024;
-constexpr int WindowLeft = 192, WindowTop = 114, WindowWidth = 870, WindowHeight = 640;
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-// Work done in this process is timed by default with the CPU time of the thread doing it: the
-// machine is shared, and a wall clock would count the time other processes held the CPU. With
-// --wall every figure is wall-clock time. Saves always are: they wait for the disk.
-bool WallClock = false;
-
-double WallNowMs()
-{
-    return std::chrono::duration<double, std::milli>(TClock::now().time_since_epoch()).count();
-}
-
-double NowMs()
-{
-    if (WallClock)
-        return WallNowMs();
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-template <typename F> double TimeMs(F &&f)
-{
-    const double start = NowMs();
-    f();
-    return NowMs() - start;
-}
-
-template <typename F> double TimeWallMs(F &&f)
-{
-    const double start = WallNowMs();
-    f();
-    return WallNowMs() - start;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return NaN;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Spread(const std::vector<double> &v)
-{
-    if (v.empty())
-        return NaN;
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return *hi - *lo;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-std::string ReadTextFile(const char *path)
-{
-    std::string text;
-    if (FILE *f = std::fopen(path, "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// A "Name:  1234 kB" field of /proc/self/status, in bytes.
-qint64 StatusBytes(const char *field)
-{
-    const std::string status = ReadTextFile("/proc/self/status");
-    const size_t at = status.find(std::string(field) + ":");
-    if (at == std::string::npos)
-        return -1;
-    return std::atoll(status.c_str() + at + std::strlen(field) + 1) * 1024;
-}
-
-std::string MachineNote()
-{
-    const std::string cpuinfo = ReadTextFile("/proc/cpuinfo");
-    std::string model = "unknown CPU";
-    const size_t at = cpuinfo.find("model name");
-    if (at != std::string::npos) {
-        const size_t colon = cpuinfo.find(':', at);
-        model = cpuinfo.substr(colon + 2, cpuinfo.find('\n', colon) - colon - 2);
-    }
-    std::string load = ReadTextFile("/proc/loadavg");
-    load = load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
-    return "nproc " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + ", " + model +
-           ", Qt " + qVersion() + ", load average " + load;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The table.
-
-enum class TTargetKind { None, RatioAtMost, FigureAtMost };
-
-struct TRow {
-    std::string Name;
-    double Figure;
-    double Baseline;
-    std::string Unit;
-    TTargetKind Kind;
-    double Limit;
-};
-
-std::vector<TRow> Rows;
-std::vector<std::string> Notes;
-
-void AddRow(std::string name, double figure, double baseline, std::string unit,
-            TTargetKind kind = TTargetKind::None, double limit = 0)
-{
-    Rows.push_back({std::move(name), figure, baseline, std::move(unit), kind, limit});
-}
-
-void Note(const std::string &text)
-{
-    Notes.push_back(text);
-    std::fprintf(stderr, "  %s\n", text.c_str());
-}
-
-std::string Format(const char *format, double value)
-{
-    if (std::isnan(value))
-        return "-";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-std::string Figure(double value, const std::string &unit)
-{
-    if (std::isnan(value))
-        return "-";
-    const char *format = std::fabs(value) >= 100 ? "%.0f" : std::fabs(value) >= 10 ? "%.1f"
-                         : std::fabs(value) >= 1 ? "%.2f" : "%.3f";
-    return Format(format, value) + " " + unit;
-}
-
-void PrintTable(const std::string &machine, int failures)
-{
-    std::printf("\n%-44s %13s %13s %8s %12s %6s\n", "measurement", "figure", "baseline", "ratio",
-                "target", "result");
-    std::printf("%s\n", std::string(101, '-').c_str());
-    for (const TRow &row : Rows) {
-        const double ratio = row.Figure / row.Baseline;
-        std::string target = "-", result = "-";
-        if (row.Kind == TTargetKind::RatioAtMost) {
-            target = "<= " + Format("%.2f", row.Limit) + "x";
-            result = ratio <= row.Limit ? "pass" : "FAIL";
-        } else if (row.Kind == TTargetKind::FigureAtMost) {
-            target = "<= " + Figure(row.Limit, row.Unit);
-            result = row.Figure <= row.Limit ? "pass" : "FAIL";
-        }
-        std::printf("%-44s %13s %13s %8s %12s %6s\n", row.Name.c_str(),
-                    Figure(row.Figure, row.Unit).c_str(), Figure(row.Baseline, row.Unit).c_str(),
-                    Format("%.2fx", ratio).c_str(), target.c_str(), result.c_str());
-    }
-    std::printf("%s\n", std::string(101, '-').c_str());
-    std::printf("machine: %s\n", machine.c_str());
-    std::printf("%d target(s) missed\n", failures);
-    if (!Notes.empty()) {
-        std::printf("\nnotes:\n");
-        for (const std::string &note : Notes)
-            std::printf("  %s\n", note.c_str());
-    }
-}
-
-int CountFailures()
-{
-    int failures = 0;
-    for (const TRow &row : Rows) {
-        const double ratio = row.Figure / row.Baseline;
-        if ((row.Kind == TTargetKind::RatioAtMost && !(ratio <= row.Limit)) ||
-            (row.Kind == TTargetKind::FigureAtMost && !(row.Figure <= row.Limit)))
-            ++failures;
-    }
-    return failures;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The program, with services that never wait for a user.
-
-class TBenchPrompts : public IPrompts {
-public:
-    QStringList Boxes;
-    bool Execute(TFileDialog &dialog) override
-    {
-        Boxes << QStringLiteral("file dialog: ") + dialog.Title;
-        return false;
-    }
-    TMsgAnswer Show(const TMessageBox &box) override
-    {
-        Boxes << box.Text;
-        return box.Buttons == TMsgButtons::Ok ? TMsgAnswer::Ok : TMsgAnswer::No;
-    }
-};
-
-class TBenchDesktop : public IDesktop {
-public:
-    void OpenFile(const QString &) override {}
-};
-
-class TProgram {
-public:
-    TProgram()
-    {
-        TServices services;
-        services.Prompts = &FPrompts;
-        services.Desktop = &FDesktop;
-        services.ExecutableDir = QCoreApplication::applicationDirPath();
-        FWindow = std::make_unique<TfMain>(services);
-        FWindow->setGeometry(WindowLeft, WindowTop, WindowWidth, WindowHeight);
-        FWindow->show();
-        Settle();
-    }
-
-    TfMain &W() { return *FWindow; }
-    TScintilla &Editor() { return *FWindow->sMain; }
-    sptr_t Send(unsigned msg, uptr_t wParam = 0, sptr_t lParam = 0)
-    {
-        return Editor().Send(msg, wParam, lParam);
-    }
-
-    // Nothing the benchmark does may raise a message box: a figure taken past one means
-    // nothing.
-    void Check(const char *what)
-    {
-        if (FPrompts.Boxes.isEmpty())
-            return;
-        std::fprintf(stderr, "bench_perf: %s raised \"%s\"\n", what,
-                     FPrompts.Boxes.join(QStringLiteral("\", \"")).toLocal8Bit().constData());
-        std::exit(2);
-    }
-
-    double Open(const QString &path)
-    {
-        const double ms = TimeMs([&] { W().FileCommands().OpenDocument(path); });
-        Check("opening a file");
-        return ms;
-    }
-
-private:
-    TBenchPrompts FPrompts;
-    TBenchDesktop FDesktop;
-    std::unique_ptr<TfMain> FWindow;
-};
-
-// ---------------------------------------------------------------------------------------------
-// The bare engine: the same lexer, keywords and lexer properties, and nothing else.
-
-const TSciLangItem *FindLanguage(const char *name)
-{
-    for (const TSciLangItem &item : DesignLanguageList())
-        if (std::strcmp(item.Name, name) == 0)
-            return &item;
-    return nullptr;
-}
-
-const char *LexerOf(const char *language)
-{
-    if (const TSciLangItem *item = FindLanguage(language))
-        return item->Lexer;
-    if (std::strcmp(language, "PHP") == 0)
-        return "hypertext";
-    if (std::strcmp(language, "CSS") == 0)
-        return "css";
-    return "null";
-}
-
-class TBareEngine {
-public:
-    TBareEngine()
-    {
-        FEngine = new QsciScintillaBase;
-        FWindow.setCentralWidget(FEngine);
-        FWindow.setGeometry(WindowLeft, WindowTop, WindowWidth, WindowHeight);
-        FWindow.show();
-        Send(S::SCI_SETCODEPAGE, S::SC_CP_UTF8);
-        Settle();
-    }
-
-    QsciScintillaBase &Engine() { return *FEngine; }
-    sptr_t Send(unsigned msg, uptr_t wParam = 0, sptr_t lParam = 0)
-    {
-        return FEngine->SendScintilla(msg, static_cast<unsigned long>(wParam),
-                                      static_cast<long>(lParam));
-    }
-    void SendText(unsigned msg, uptr_t wParam, const char *text)
-    {
-        FEngine->SendScintilla(msg, static_cast<unsigned long>(wParam), text);
-    }
-
-    void SetLanguage(const char *language)
-    {
-        const char *lexer = LexerOf(language);
-        SendText(S::SCI_SETLEXERLANGUAGE, 0, lexer);
-        for (const TSciProperty &property : FoldProperties)
-            FEngine->SendScintilla(S::SCI_SETPROPERTY, property.Key, property.Value);
-        if (std::strcmp(lexer, "hypertext") == 0)
-            FEngine->SendScintilla(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
-        if (const TSciLangItem *item = FindLanguage(language)) {
-            for (const TSciKeywords &list : item->Keywords) {
-                QByteArray words;
-                for (const char *word : list.Keywords) {
-                    if (!words.isEmpty())
-                        words += ' ';
-                    words += word;
-                }
-                SendText(S::SCI_SETKEYWORDS, static_cast<uptr_t>(list.KeywordListNumber),
-                         words.constData());
-            }
-        }
-    }
-
-    // The whole file in one piece, then the whole document coloured. The insertion is not
-    // notified: the engine's Qt layer would convert all of the text to report it, which is no
-    // part of what the engine needs to do.
-    void Load(const QString &path)
-    {
-        const QByteArray bytes = ReadWhole(path);
-        Send(S::SCI_SETMODEVENTMASK, 0);
-        Send(S::SCI_ALLOCATE, static_cast<uptr_t>(bytes.size()) + 1);
-        Send(S::SCI_ADDTEXT, static_cast<uptr_t>(bytes.size()),
-             reinterpret_cast<sptr_t>(bytes.constData()));
-        Send(S::SCI_EMPTYUNDOBUFFER);
-        Send(S::SCI_SETMODEVENTMASK, S::SC_MODEVENTMASKALL);
-        Send(S::SCI_COLOURISE, 0, -1);
-        Send(S::SCI_GOTOPOS, 0);
-    }
-
-    static QByteArray ReadWhole(const QString &path)
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            std::perror("bench_perf: read");
-            std::exit(2);
-        }
-        QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::close(fd);
-        bytes.truncate(done);
-        return bytes;
-    }
-
-private:
-    QMainWindow FWindow;
-    QsciScintillaBase *FEngine;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Files and child processes.
-
-void WriteFile(const QString &path, const QByteArray &bytes, bool sync)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
-        (sync && ::fsync(fd) != 0)) {
-        std::perror("bench_perf: write");
-        std::exit(2);
-    }
-    ::close(fd);
-}
-
-struct TChild {
-    double Ms = 0;      // as the figures are taken: CPU time, or wall time with --wall
-    double WallMs = 0;  // from the spawn to the reaped exit
-    double CpuMs = 0;   // user and system time of the child
-    int Status = -1;
-    std::string Out;
-};
-
-// Runs a program to its end.
-TChild Spawn(const std::vector<std::string> &arguments)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        std::perror("bench_perf: pipe");
-        std::exit(2);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-
-    TChild child;
-    const TClock::time_point start = TClock::now();
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    ::close(out[1]);
-    if (error == 0) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
-            child.Out.append(buffer, static_cast<size_t>(n));
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        child.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        auto ms = [](const timeval &t) {
-            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-        };
-        child.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    }
-    child.WallMs = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-    child.Ms = WallClock ? child.WallMs : child.CpuMs;
-    ::close(out[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0 || child.Status != 0) {
-        std::fprintf(stderr, "bench_perf: %s failed (%s)\n", arguments[0].c_str(),
-                     error ? std::strerror(error) : ("status " + std::to_string(child.Status)).c_str());
-        std::exit(2);
-    }
-    return child;
-}
-
-// Waits for the first paint of a widget.
-class TFirstPaint : public QObject {
-public:
-    bool Painted = false;
-
-    void WaitFor(QWidget *widget)
-    {
-        widget->installEventFilter(this);
-        for (int i = 0; i < 1000 && !Painted; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        widget->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            Painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The program's own start-up, as main() does it, up to the editor's first paint. The command
 // line is left out: this process's own arguments are not a file to open.
@@ -623,8 +156,8 @@ int ColouredTail(QsciScintillaBase &engine)
 
 // Opening until coloured (1), then on the last window of a size: saving and the first paint at
 // the end before and after the save (2). The 10 MB window is kept for fold all (5).
-void MeasureOpenAndSave(const TFiles &files, int mb, int runs,
-                        std::unique_ptr<TProgram> &keep, std::unique_ptr<TBareEngine> &keepBare)
+void MeasureOpenAndSave(const TFiles &files, int mb, int runs, std::unique_ptr<TProgram> &keep,
+                        std::unique_ptr<TBareEngine> &keepBare)
 {
     const QString path = files.Php(mb);
     std::vector<double> program, bare;
@@ -651,9 +184,9 @@ void MeasureOpenAndSave(const TFiles &files, int mb, int runs,
     TProgram &w = *last;
     if (w.Editor().SelectedLanguage() != QLatin1String("PHP") || !StyledToEnd(w))
         Note(Label("open", mb) + ": the document is not PHP or not styled to its end");
-    Note(Label("open", mb) + ": runs (ms) program " + Format("%.1f", Median(program)) +
-         " spread " + Format("%.1f", Spread(program)) + ", bare " + Format("%.1f", Median(bare)) +
-         " spread " + Format("%.1f", Spread(bare)) + ", coloured bytes in the last KB " +
+    Note(Label("open", mb) + ": runs (ms) program " + Format("%.1f", Median(program)) + " spread " +
+         Format("%.1f", Spread(program)) + ", bare " + Format("%.1f", Median(bare)) + " spread " +
+         Format("%.1f", Spread(bare)) + ", coloured bytes in the last KB " +
          std::to_string(ColouredTail(w.Editor())) + " (bare " +
          std::to_string(ColouredTail(lastBare->Engine())) + ")");
     AddRow(Label("(1) open .php until coloured,", mb), Median(program), Median(bare), "ms",
@@ -714,8 +247,9 @@ void CountNotifications(const TFiles &files, int mb)
     TBareEngine engine;
     engine.SetLanguage("PHP");
     long long count = 0;
-    QObject::connect(&engine.Engine(), &QsciScintillaBase::SCN_MODIFIED,
-                     [&count](int, int, const char *, int, int, int, int, int, int, int) { ++count; });
+    QObject::connect(
+        &engine.Engine(), &QsciScintillaBase::SCN_MODIFIED,
+        [&count](int, int, const char *, int, int, int, int, int, int, int) { ++count; });
     engine.Load(files.Php(mb));
     Note("colouring " + std::to_string(mb) + " MB of PHP sends " + std::to_string(count) +
          " modification notifications");
@@ -776,8 +310,8 @@ TSwitchTimes MeasureSwitch(const TFiles &files, int mb, int switches)
             });
             const double p = TimeMs([&] { viewport->repaint(); });
             w.Check("switching");
-            languagesFollow = languagesFollow && w.Editor().SelectedLanguage() ==
-                                                     QLatin1String(back ? "PHP" : "CSS");
+            languagesFollow = languagesFollow &&
+                              w.Editor().SelectedLanguage() == QLatin1String(back ? "PHP" : "CSS");
             handler.push_back(h);
             total.push_back(h + p);
             Settle();
@@ -791,9 +325,9 @@ TSwitchTimes MeasureSwitch(const TFiles &files, int mb, int switches)
              Format("%.2f", Median(handler)) + " ms, handler + repaint " +
              Format("%.2f", Median(total)) + " ms (spread " + Format("%.2f", Spread(total)) +
              "), " + std::to_string(switches) + " switches");
-        AddRow(Label(("(3) switch + repaint, carets at " + std::string(placement) + ",").c_str(),
-                     mb),
-               Median(total), Median(bare), "ms", TTargetKind::FigureAtMost, 20);
+        AddRow(
+            Label(("(3) switch + repaint, carets at " + std::string(placement) + ",").c_str(), mb),
+            Median(total), Median(bare), "ms", TTargetKind::FigureAtMost, 20);
         return Median(total);
     };
     TSwitchTimes times;
@@ -899,8 +433,8 @@ void MeasureTyping(const TFiles &files, int keys)
         all.insert(all.end(), b.begin(), b.end());
         return Median(all);
     };
-    AddRow("(4) key at end, 10 MB: '(' key events", Median(paren.Events),
-           Median(bareParen.Events), "ms");
+    AddRow("(4) key at end, 10 MB: '(' key events", Median(paren.Events), Median(bareParen.Events),
+           "ms");
     AddRow("(4) key at end, 10 MB: Enter key events", Median(enter.Events),
            Median(bareEnter.Events), "ms");
     AddRow("(4) key at end, 10 MB: '(' with its paint", Median(paren.Shown),
@@ -927,7 +461,8 @@ void MeasureFoldAll(TProgram &w, TBareEngine &engine)
          std::to_string(shownClosed) + " -> " + std::to_string(shownOpen) + " of " +
          std::to_string(lines));
 
-    const double bareClose = TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_CONTRACT); });
+    const double bareClose =
+        TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_CONTRACT); });
     const double bareOpen = TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND); });
     AddRow("(5) fold all, 10 MB: close all", close, bareClose, "ms");
     AddRow("(5) fold all, 10 MB: open all", open, bareOpen, "ms");
@@ -937,9 +472,9 @@ void MeasureFoldAll(TProgram &w, TBareEngine &engine)
 void MeasureMemory(const std::string &self, const TFiles &files, int mb)
 {
     auto peak = [&](const char *kind, const QString &path) {
-        const TChild child = Spawn({self, "--memory-child", kind,
-                                    path.isEmpty() ? std::string("-")
-                                                   : QFile::encodeName(path).toStdString()});
+        const TChild child =
+            Spawn({self, "--memory-child", kind,
+                   path.isEmpty() ? std::string("-") : QFile::encodeName(path).toStdString()});
         return static_cast<double>(std::atoll(child.Out.c_str()));
     };
     const double size = static_cast<double>(mb * MB);
@@ -957,8 +492,8 @@ void MeasureMemory(const std::string &self, const TFiles &files, int mb)
 // (7) Start-up to the first paint, as whole processes, interleaved.
 void MeasureStartup(const std::string &self, int rounds)
 {
-    const std::string bare = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() +
-                             "/bare_window";
+    const std::string bare =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/bare_window";
     std::vector<double> program, baseline, programWall, baselineWall;
     Spawn({self, "--startup-child"});
     Spawn({bare});
@@ -996,15 +531,6 @@ void MakeFiles(const TFiles &files, bool quick)
     ::sync();
     std::fprintf(stderr, "files made in %.1f s\n",
                  std::chrono::duration<double>(TClock::now() - start).count());
-}
-
-// The offscreen platform's complaints about features it lacks say nothing about the program.
-void QuietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints")) ||
-        message.contains(QLatin1String("XDG_RUNTIME_DIR")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 int GenerateOne(char *argv[])
@@ -1057,7 +583,8 @@ int main(int argc, char *argv[])
     const TClock::time_point start = TClock::now();
     const std::string machineAtStart = MachineNote();
     QApplication app(argc, argv);
-    const std::string self = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    const std::string self =
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     QTemporaryDir temp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_perf-XXXXXX")
                                      : dir + QStringLiteral("/bench_perf-XXXXXX"));
     if (!temp.isValid()) {
@@ -1103,11 +630,12 @@ int main(int argc, char *argv[])
     AddRow("(3) switch 20 MB vs 1 MB, carets at end", large.AtEnd, small.AtEnd, "ms",
            TTargetKind::RatioAtMost, 2.0);
 
-    Note("whole run " + Format("%.0f", std::chrono::duration<double>(TClock::now() - start).count()) +
+    Note("whole run " +
+         Format("%.0f", std::chrono::duration<double>(TClock::now() - start).count()) +
          " s; machine at start: " + machineAtStart);
     const int failures = CountFailures();
     PrintTable(MachineNote() + (WallClock ? "; times by the wall clock"
-                                           : "; times: CPU time of the work (saves: wall clock)"),
+                                          : "; times: CPU time of the work (saves: wall clock)"),
                failures);
     return failures == 0 ? 0 : 1;
 }

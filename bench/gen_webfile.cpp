@@ -30,24 +30,29 @@ private:
 };
 
 const char *const Nouns[] = {
-    "order", "item", "user", "account", "price", "total", "page", "row", "record", "invoice",
-    "customer", "product", "basket", "session", "token", "config", "entry", "result", "report",
-    "payment", "address", "message", "comment", "category", "stock", "tax", "discount", "label",
+    "order",   "item",    "user",     "account",  "price",   "total",    "page",
+    "row",     "record",  "invoice",  "customer", "product", "basket",   "session",
+    "token",   "config",  "entry",    "result",   "report",  "payment",  "address",
+    "message", "comment", "category", "stock",    "tax",     "discount", "label",
 };
 const char *const Verbs[] = {
-    "load", "save", "find", "render", "build", "parse", "format", "check", "update", "remove",
-    "fetch", "count", "filter", "sort", "apply", "merge", "resolve", "export", "import", "map",
+    "load",  "save",  "find",   "render", "build", "parse", "format",  "check",  "update", "remove",
+    "fetch", "count", "filter", "sort",   "apply", "merge", "resolve", "export", "import", "map",
 };
 const char *const Words[] = {
-    "the", "shop", "shows", "every", "order", "with", "its", "items", "and", "a", "short",
-    "note", "for", "customers", "who", "pay", "later", "delivery", "takes", "two", "days",
-    "prices", "include", "tax", "café", "Grüße", "naïve", "€", "ready", "when", "stock", "is",
-    "low", "please", "contact", "us", "before", "returning", "goods", "new", "offers", "weekly",
+    "the",    "shop",    "shows",     "every",    "order", "with",   "its",
+    "items",  "and",     "a",         "short",    "note",  "for",    "customers",
+    "who",    "pay",     "later",     "delivery", "takes", "two",    "days",
+    "prices", "include", "tax",       "café",     "Grüße", "naïve",  "€",
+    "ready",  "when",    "stock",     "is",       "low",   "please", "contact",
+    "us",     "before",  "returning", "goods",    "new",   "offers", "weekly",
 };
 const char *const PhpFunctions[] = {
-    "count", "strlen", "sprintf", "htmlspecialchars", "array_map", "array_filter", "implode",
-    "explode", "str_replace", "trim", "isset", "in_array", "array_keys", "json_encode",
-    "number_format", "strtolower", "substr", "intval", "date", "preg_match",
+    "count",       "strlen",       "sprintf",       "htmlspecialchars",
+    "array_map",   "array_filter", "implode",       "explode",
+    "str_replace", "trim",         "isset",         "in_array",
+    "array_keys",  "json_encode",  "number_format", "strtolower",
+    "substr",      "intval",       "date",          "preg_match",
 };
 const char *const Operators[] = {" + ", " - ", " * ", " . ", " / ", " % "};
 const char *const Comparisons[] = {" > ", " < ", " >= ", " <= ", " === ", " !== ", " == "};
@@ -137,8 +142,8 @@ public:
             return "\"" + Sentence(1 + FRandom.Below(2)) + " {" + Variable() + "['" +
                    FRandom.Pick(Nouns) + "']} " + Variable() + "\"";
         case 4:
-            return QByteArray(FRandom.Pick(PhpFunctions)) + "(" + PhpExpression(depth + 1) +
-                   ", " + PhpExpression(depth + 1) + ")";
+            return QByteArray(FRandom.Pick(PhpFunctions)) + "(" + PhpExpression(depth + 1) + ", " +
+                   PhpExpression(depth + 1) + ")";
         case 5:
             return "(" + PhpExpression(depth + 1) + FRandom.Pick(Operators) +
                    PhpExpression(depth + 1) + ")";
@@ -288,15 +293,15 @@ public:
     void HtmlBlock()
     {
         const QByteArray id = Number();
-        Open("<div class=\"panel panel-" + id + "\" id=\"section-" + id + "\" data-index=\"" +
-             id + "\">");
+        Open("<div class=\"panel panel-" + id + "\" id=\"section-" + id + "\" data-index=\"" + id +
+             "\">");
         Line("<h2 title=\"" + Sentence(2) + "\">" + Sentence(3 + FRandom.Below(3)) + "</h2>");
         for (int p = 0, n = 1 + FRandom.Below(3); p < n; ++p) {
             const char *tag = FRandom.Pick(HtmlTags);
             Line("<p>" + Sentence(5 + FRandom.Below(8)) + " <a href=\"/" + FRandom.Pick(Nouns) +
                  "/" + id + "?page=" + Number() + "&amp;sort=" + FRandom.Pick(Nouns) +
-                 "\" target=\"_blank\">" + Sentence(2) + "</a> <" + tag + ">" + Sentence(2) +
-                 "</" + tag + ">.</p>");
+                 "\" target=\"_blank\">" + Sentence(2) + "</a> <" + tag + ">" + Sentence(2) + "</" +
+                 tag + ">.</p>");
         }
         Open("<ul class=\"list\">");
         for (int i = 0, n = 2 + FRandom.Below(4); i < n; ++i)
@@ -332,8 +337,8 @@ public:
         const QByteArray id = Number();
         Line("<script type=\"text/javascript\">");
         Line("// " + Sentence(5));
-        Line("var config" + id + " = { name: \"" + FRandom.Pick(Nouns) + "\", items: [" +
-             Number() + ", " + Number() + ", " + Number() + "], enabled: true };");
+        Line("var config" + id + " = { name: \"" + FRandom.Pick(Nouns) + "\", items: [" + Number() +
+             ", " + Number() + ", " + Number() + "], enabled: true };");
         Open("function " + Name() + "(event, target) {");
         Line("var i, total = 0, text = '" + Sentence(2) + "';");
         Open("for (i = 0; i < config" + id + ".items.length; i++) {");
@@ -357,8 +362,7 @@ public:
         Line(".panel-" + id + " > h2, #section-" + id + " a" + FRandom.Pick(CssPseudo) + ", ." +
              FRandom.Pick(Nouns) + "-" + FRandom.Pick(Nouns) + " {");
         ++FIndent;
-        for (int p = 0, n = 2 + FRandom.Below(5); p < n; ++p)
-        {
+        for (int p = 0, n = 2 + FRandom.Below(5); p < n; ++p) {
             const TCssProperty &property = CssProperties[FRandom.Below(
                 static_cast<int>(sizeof CssProperties / sizeof CssProperties[0]))];
             Line(QByteArray(property.Name) + ": " + property.Values[FRandom.Below(3)] +
