@@ -1,0 +1,641 @@
+// The whole program on large web files, each figure beside a bare engine doing the same work in
+// the same run: open until coloured, save, the first paint after a save, tab switches, one typed
+// key, fold all, peak memory and start-up. Prints one table with each target.
+//
+//   bench_perf [--quick] [--wall] [--dir DIR]
+//
+// --quick leaves out the 50 MB file (peak memory is then taken with the 10 MB one); --wall takes
+// every time by the wall clock instead of by CPU time (see WallClock below); DIR is where
+// the generated files go (a temporary directory by default; it should be on a real disk, since
+// saves are compared with a write and fsync).
+//
+// The program re-runs itself for the figures that need a fresh process:
+//   bench_perf --startup-child          start-up until the editor's first paint, then exit
+//   bench_perf --memory-child quarn|bare PATH|-   peak memory with one file open (or none)
+// and writes one generated file on its own:
+//   bench_perf --generate php|php-open|css|text BYTES PATH
+#include "app/MainForm.h"
+#include "app/QtPrompts.h"
+#include "bench/gen_webfile.h"
+#include "bench/perf_report.h"
+#include "bench/perf_subjects.h"
+#include "editor/TSciBehaviours.h"
+#include "editor/TSciStreamDefault.h"
+#include "editor/TScintilla.h"
+#include "help/QtDesktop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using S = QsciScintillaBase;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+// The program's own start-up, as main() does it, up to the editor's first paint. The command
+// line is left out: this process's own arguments are not a file to open.
+int StartupChild(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(TfMain::ApplicationTitle));
+    QApplication::setApplicationDisplayName(QLatin1String(TfMain::ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quarn.Quarn"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/app/quarn-48.png"));
+    icon.addFile(QStringLiteral(":/app/quarn-256.png"));
+    QApplication::setWindowIcon(icon);
+
+    TQtPrompts prompts;
+    TQtDesktop desktop;
+    TServices services;
+    services.Prompts = &prompts;
+    services.Desktop = &desktop;
+    services.ExecutableDir = QCoreApplication::applicationDirPath();
+
+    TfMain fMain(services);
+    prompts.SetOwner(&fMain);
+    TFirstPaint probe;
+    fMain.sMain->viewport()->installEventFilter(&probe);
+    fMain.show();
+    probe.WaitFor(fMain.sMain->viewport());
+    std::fflush(stdout);
+    std::_Exit(probe.Painted ? 0 : 1);
+}
+
+// Peak memory of the program (or of the bare engine) shown with one file open, or with none.
+int MemoryChild(int argc, char *argv[])
+{
+    const bool bare = std::strcmp(argv[2], "bare") == 0;
+    const QString path = std::strcmp(argv[3], "-") == 0 ? QString() : QFile::decodeName(argv[3]);
+    QApplication app(argc, argv);
+    std::unique_ptr<TProgram> program;
+    std::unique_ptr<TBareEngine> engine;
+    QWidget *viewport;
+    if (bare) {
+        engine = std::make_unique<TBareEngine>();
+        engine->SetLanguage("PHP");
+        viewport = engine->Engine().viewport();
+        if (!path.isEmpty()) {
+            // In chunks as the program reads, so that no whole copy of the file counts.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            ::fstat(fd, &st);
+            engine->Send(S::SCI_SETMODEVENTMASK, 0);
+            engine->Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
+            std::vector<char> buffer(TSciStreamDefault::ChunkSize);
+            ssize_t n;
+            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+                engine->Send(S::SCI_ADDTEXT, static_cast<uptr_t>(n),
+                             reinterpret_cast<sptr_t>(buffer.data()));
+            ::close(fd);
+            engine->Send(S::SCI_EMPTYUNDOBUFFER);
+            engine->Send(S::SCI_SETMODEVENTMASK, S::SC_MODEVENTMASKALL);
+            engine->Send(S::SCI_COLOURISE, 0, -1);
+        }
+    } else {
+        program = std::make_unique<TProgram>();
+        viewport = program->Editor().viewport();
+        if (!path.isEmpty())
+            program->Open(path);
+    }
+    viewport->repaint();
+    Settle();
+    std::printf("%lld %lld\n", static_cast<long long>(StatusBytes("VmHWM")),
+                static_cast<long long>(StatusBytes("VmRSS")));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The measurements.
+
+struct TFiles {
+    QString Dir;
+    QString Php(int mb) const { return Dir + QStringLiteral("/open-%1.php").arg(mb); }
+    QString Css(int mb) const { return Dir + QStringLiteral("/sheet-%1.css").arg(mb); }
+    QString Typing() const { return Dir + QStringLiteral("/typing-10.php"); }
+    QString Text() const { return Dir + QStringLiteral("/plain-10.txt"); }
+};
+
+std::string Label(const char *what, int mb)
+{
+    return std::string(what) + " " + std::to_string(mb) + " MB";
+}
+
+bool StyledToEnd(TProgram &program)
+{
+    return program.Send(S::SCI_GETENDSTYLED) == program.Send(S::SCI_GETLENGTH);
+}
+
+// How many styled bytes in the last kilobyte carry a style other than the default one.
+int ColouredTail(QsciScintillaBase &engine)
+{
+    const long length = engine.SendScintilla(S::SCI_GETLENGTH);
+    int coloured = 0;
+    for (long p = std::max(0L, length - 1024); p < length; ++p)
+        coloured += engine.SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(p)) != 0;
+    return coloured;
+}
+
+// Opening until coloured (1), then on the last window of a size: saving and the first paint at
+// the end before and after the save (2). The 10 MB window is kept for fold all (5).
+void MeasureOpenAndSave(const TFiles &files, int mb, int runs, std::unique_ptr<TProgram> &keep,
+                        std::unique_ptr<TBareEngine> &keepBare)
+{
+    const QString path = files.Php(mb);
+    std::vector<double> program, bare;
+    std::unique_ptr<TProgram> last;
+    std::unique_ptr<TBareEngine> lastBare;
+    for (int run = 0; run < runs; ++run) {
+        last.reset();
+        lastBare.reset();
+        auto window = std::make_unique<TProgram>();
+        auto engine = std::make_unique<TBareEngine>();
+        engine->SetLanguage("PHP");
+        // Alternate which goes first, so that neither always finds the caches warm.
+        if (run % 2 == 0) {
+            bare.push_back(TimeMs([&] { engine->Load(path); }));
+            program.push_back(window->Open(path));
+        } else {
+            program.push_back(window->Open(path));
+            bare.push_back(TimeMs([&] { engine->Load(path); }));
+        }
+        Settle();
+        last = std::move(window);
+        lastBare = std::move(engine);
+    }
+    TProgram &w = *last;
+    if (w.Editor().SelectedLanguage() != QLatin1String("PHP") || !StyledToEnd(w))
+        Note(Label("open", mb) + ": the document is not PHP or not styled to its end");
+    Note(Label("open", mb) + ": runs (ms) program " + Format("%.1f", Median(program)) + " spread " +
+         Format("%.1f", Spread(program)) + ", bare " + Format("%.1f", Median(bare)) + " spread " +
+         Format("%.1f", Spread(bare)) + ", coloured bytes in the last KB " +
+         std::to_string(ColouredTail(w.Editor())) + " (bare " +
+         std::to_string(ColouredTail(lastBare->Engine())) + ")");
+    AddRow(Label("(1) open .php until coloured,", mb), Median(program), Median(bare), "ms",
+           TTargetKind::RatioAtMost, 1.15);
+
+    // (2) The first paint at the end, before a save and after it, each after a paint at the top.
+    QWidget *viewport = w.Editor().viewport();
+    auto paintAtEnd = [&] {
+        w.Send(S::SCI_GOTOPOS, 0);
+        viewport->repaint();
+        w.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(w.Send(S::SCI_GETLENGTH)));
+        return TimeMs([&] { viewport->repaint(); });
+    };
+    const double before = paintAtEnd();
+    const QByteArray bytes = TBareEngine::ReadWhole(path);
+    const QString plainPath = files.Dir + QStringLiteral("/plain-write-%1.php").arg(mb);
+    std::vector<double> save, plain;
+    double after = NaN;
+    // A save waits for the disk, whose latency varies from one flush to the next: more runs.
+    for (int run = 0; run < 7; ++run) {
+        plain.push_back(TimeWallMs([&] { WriteFile(plainPath, bytes, true); }));
+        save.push_back(TimeWallMs([&] { w.W().aSaveExecute(nullptr); }));
+        w.Check("saving");
+        if (run == 0)
+            after = paintAtEnd();
+    }
+    QFile::remove(plainPath);
+    if (TBareEngine::ReadWhole(path) != bytes)
+        Note(Label("save", mb) + ": the saved file differs from the file opened");
+    AddRow(Label("(2) save vs write+fsync,", mb), Median(save), Median(plain), "ms",
+           TTargetKind::RatioAtMost, 1.5);
+    AddRow(Label("(2) first paint at end after save,", mb), after, before, "ms",
+           TTargetKind::RatioAtMost, 2.0);
+    if (mb == 10) {
+        keep = std::move(last);
+        keepBare = std::move(lastBare);
+    }
+}
+
+// A plain-text file through the same open path: the "null" language, no lexing.
+void MeasureTextOpen(const TFiles &files)
+{
+    std::vector<double> program, bare;
+    for (int run = 0; run < 3; ++run) {
+        TProgram window;
+        TBareEngine engine;
+        engine.SetLanguage("null");
+        program.push_back(window.Open(files.Text()));
+        bare.push_back(TimeMs([&] { engine.Load(files.Text()); }));
+    }
+    AddRow("(1) open .txt, 10 MB (info)", Median(program), Median(bare), "ms");
+}
+
+// How many modification notifications colouring a document sends (counted on the bare engine,
+// which does nothing with them).
+void CountNotifications(const TFiles &files, int mb)
+{
+    TBareEngine engine;
+    engine.SetLanguage("PHP");
+    long long count = 0;
+    QObject::connect(
+        &engine.Engine(), &QsciScintillaBase::SCN_MODIFIED,
+        [&count](int, int, const char *, int, int, int, int, int, int, int) { ++count; });
+    engine.Load(files.Php(mb));
+    Note("colouring " + std::to_string(mb) + " MB of PHP sends " + std::to_string(count) +
+         " modification notifications");
+}
+
+// (3) Tab switches between a PHP and a CSS document, each switch with the repaint it causes:
+// first with both carets at the start of their documents, then with both at the end. The bare
+// engine swaps its two documents and puts its caret and first line back as the tabs do.
+struct TSwitchTimes {
+    double AtStart = NaN, AtEnd = NaN;
+};
+
+TSwitchTimes MeasureSwitch(const TFiles &files, int mb, int switches)
+{
+    TProgram w;
+    w.Open(files.Php(mb));
+    w.Open(files.Css(mb));
+    Settle();
+    TBareEngine engine;
+    struct TBareDoc {
+        sptr_t Doc = 0;
+        sptr_t Caret = 0;
+        sptr_t FirstLine = 0;
+    } docs[2];
+    const char *languages[2] = {"PHP", "CSS"};
+    const QString paths[2] = {files.Php(mb), files.Css(mb)};
+    for (int i = 0; i < 2; ++i) {
+        docs[i].Doc = engine.Send(S::SCI_CREATEDOCUMENT);
+        engine.Send(S::SCI_SETDOCPOINTER, 0, docs[i].Doc);
+        engine.Send(S::SCI_SETCODEPAGE, S::SC_CP_UTF8);
+        engine.SetLanguage(languages[i]);
+        engine.Load(paths[i]);
+    }
+    int bareCurrent = 1;
+    auto bareShow = [&](int index) {
+        TBareDoc &from = docs[bareCurrent];
+        from.Caret = engine.Send(S::SCI_GETCURRENTPOS);
+        from.FirstLine = engine.Send(S::SCI_GETFIRSTVISIBLELINE);
+        const TBareDoc &to = docs[index];
+        engine.Send(S::SCI_SETDOCPOINTER, 0, to.Doc);
+        engine.Send(S::SCI_SETSEL, static_cast<uptr_t>(to.Caret), to.Caret);
+        engine.Send(S::SCI_SETFIRSTVISIBLELINE, static_cast<uptr_t>(to.FirstLine));
+        bareCurrent = index;
+    };
+    Settle();
+
+    QWidget *viewport = w.Editor().viewport();
+    bool languagesFollow = true;
+    auto run = [&](const char *placement) {
+        std::vector<double> handler, total, bare;
+        for (int i = 0; i < switches; ++i) {
+            const bool back = i % 2 == 0;
+            const double h = TimeMs([&] {
+                if (back)
+                    w.W().aPreviousExecute(nullptr);
+                else
+                    w.W().aNextExecute(nullptr);
+            });
+            const double p = TimeMs([&] { viewport->repaint(); });
+            w.Check("switching");
+            languagesFollow = languagesFollow &&
+                              w.Editor().SelectedLanguage() == QLatin1String(back ? "PHP" : "CSS");
+            handler.push_back(h);
+            total.push_back(h + p);
+            Settle();
+            bare.push_back(TimeMs([&] {
+                bareShow(back ? 0 : 1);
+                engine.Engine().viewport()->repaint();
+            }));
+            Settle();
+        }
+        Note(Label("switch", mb) + ", carets at " + placement + ": handler alone " +
+             Format("%.2f", Median(handler)) + " ms, handler + repaint " +
+             Format("%.2f", Median(total)) + " ms (spread " + Format("%.2f", Spread(total)) +
+             "), " + std::to_string(switches) + " switches");
+        AddRow(
+            Label(("(3) switch + repaint, carets at " + std::string(placement) + ",").c_str(), mb),
+            Median(total), Median(bare), "ms", TTargetKind::FigureAtMost, 20);
+        return Median(total);
+    };
+    TSwitchTimes times;
+    times.AtStart = run("start");
+
+    // Both carets to the end of their documents; the CSS tab is the current one.
+    for (const bool back : {true, false}) {
+        w.Send(S::SCI_DOCUMENTEND);
+        engine.Send(S::SCI_DOCUMENTEND);
+        w.Editor().viewport()->repaint();
+        engine.Engine().viewport()->repaint();
+        if (back)
+            w.W().aPreviousExecute(nullptr);
+        else
+            w.W().aNextExecute(nullptr);
+        bareShow(back ? 0 : 1);
+        Settle();
+    }
+    times.AtEnd = run("end");
+
+    for (const TBareDoc &doc : docs)
+        engine.Send(S::SCI_RELEASEDOCUMENT, 0, doc.Doc);
+    if (!languagesFollow)
+        Note(Label("switch", mb) + ": the selected language did not follow the tabs");
+    return times;
+}
+
+// (4) One typed key at the end of a 10 MB PHP document: '(' (auto-close) and Enter
+// (auto-indent), each a real key press and release delivered to the editor. The engine raises
+// SCN_UPDATEUI, on which brace highlighting runs, only while it paints; so that the handling
+// of a key can be told apart from drawing pixels, brace highlighting is run once more by hand
+// right after the key events, and the paint that follows is timed on its own.
+void MeasureTyping(const TFiles &files, int keys)
+{
+    TProgram w;
+    w.Open(files.Typing());
+    TBareEngine engine;
+    engine.SetLanguage("PHP");
+    engine.Load(files.Typing());
+    Settle();
+
+    int updateUI = 0, charAdded = 0;
+    bool timing = false;
+    QObject::connect(&w.Editor(), &QsciScintillaBase::SCN_UPDATEUI,
+                     [&](int) { updateUI += timing; });
+    QObject::connect(&w.Editor(), &QsciScintillaBase::SCN_CHARADDED,
+                     [&](int) { charAdded += timing; });
+
+    struct TKeyTimes {
+        std::vector<double> Events, Handled, Shown;
+    };
+    auto type = [&timing](QWidget *target, Qt::Key key, const QString &text,
+                          const std::function<void()> &afterKey, TKeyTimes &times) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        timing = true;
+        const double start = NowMs();
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+        const double sent = NowMs();
+        if (afterKey)
+            afterKey();
+        const double handled = NowMs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double shown = NowMs();
+        timing = false;
+        times.Events.push_back(sent - start);
+        times.Handled.push_back(handled - start);
+        times.Shown.push_back(shown - start);
+    };
+    const std::function<void()> braceHighlight = [&w] { w.Editor().Behaviours().UpdateUI(); };
+    w.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(w.Send(S::SCI_GETLENGTH)));
+    engine.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(engine.Send(S::SCI_GETLENGTH)));
+    w.Editor().viewport()->repaint();
+    engine.Engine().viewport()->repaint();
+    Settle();
+
+    TKeyTimes paren, enter, bareParen, bareEnter;
+    bool closed = true, indented = true;
+    for (int i = 0; i < keys; ++i) {
+        type(&w.Editor(), Qt::Key_ParenLeft, QStringLiteral("("), braceHighlight, paren);
+        const sptr_t caret = w.Send(S::SCI_GETCURRENTPOS);
+        closed = closed && w.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(caret)) == ')';
+        Settle();
+        type(&w.Editor(), Qt::Key_Return, QStringLiteral("\r"), braceHighlight, enter);
+        const sptr_t line =
+            w.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(w.Send(S::SCI_GETCURRENTPOS)));
+        indented = indented && w.Send(S::SCI_GETLINEINDENTATION, static_cast<uptr_t>(line)) > 0;
+        Settle();
+        type(&engine.Engine(), Qt::Key_ParenLeft, QStringLiteral("("), {}, bareParen);
+        Settle();
+        type(&engine.Engine(), Qt::Key_Return, QStringLiteral("\r"), {}, bareEnter);
+        Settle();
+    }
+    w.Check("typing");
+    Note("typing: auto-close " + std::string(closed ? "seen" : "NOT seen") + ", auto-indent " +
+         (indented ? "seen" : "NOT seen") + "; " + std::to_string(charAdded) +
+         " SCN_CHARADDED and " + std::to_string(updateUI) + " SCN_UPDATEUI within " +
+         std::to_string(2 * keys) + " timed keys");
+    auto both = [](const std::vector<double> &a, const std::vector<double> &b) {
+        std::vector<double> all = a;
+        all.insert(all.end(), b.begin(), b.end());
+        return Median(all);
+    };
+    AddRow("(4) key at end, 10 MB: '(' key events", Median(paren.Events), Median(bareParen.Events),
+           "ms");
+    AddRow("(4) key at end, 10 MB: Enter key events", Median(enter.Events),
+           Median(bareEnter.Events), "ms");
+    AddRow("(4) key at end, 10 MB: '(' with its paint", Median(paren.Shown),
+           Median(bareParen.Shown), "ms");
+    AddRow("(4) key at end, 10 MB: Enter with its paint", Median(enter.Shown),
+           Median(bareEnter.Shown), "ms");
+    AddRow("(4) key at end, 10 MB: handling per key", both(paren.Handled, enter.Handled),
+           both(bareParen.Handled, bareEnter.Handled), "ms", TTargetKind::FigureAtMost, 1.0);
+}
+
+// (5) Fold all on the kept 10 MB window: Ctrl+Shift+click in the fold margin, twice.
+void MeasureFoldAll(TProgram &w, TBareEngine &engine)
+{
+    const sptr_t lines = w.Send(S::SCI_GETLINECOUNT);
+    auto visible = [&] { return w.Send(S::SCI_VISIBLEFROMDOCLINE, static_cast<uptr_t>(lines)); };
+    const sptr_t shownBefore = visible();
+    const int both = S::SCMOD_CTRL | S::SCMOD_SHIFT;
+    const double close = TimeMs([&] { w.Editor().Behaviours().MarginClick(0, both, 2); });
+    const sptr_t shownClosed = visible();
+    const double open = TimeMs([&] { w.Editor().Behaviours().MarginClick(0, both, 2); });
+    const sptr_t shownOpen = visible();
+    w.Check("folding");
+    Note("fold all, 10 MB: visible lines " + std::to_string(shownBefore) + " -> " +
+         std::to_string(shownClosed) + " -> " + std::to_string(shownOpen) + " of " +
+         std::to_string(lines));
+
+    const double bareClose =
+        TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_CONTRACT); });
+    const double bareOpen = TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND); });
+    AddRow("(5) fold all, 10 MB: close all", close, bareClose, "ms");
+    AddRow("(5) fold all, 10 MB: open all", open, bareOpen, "ms");
+}
+
+// (6) Peak memory, each figure from a fresh process.
+void MeasureMemory(const std::string &self, const TFiles &files, int mb)
+{
+    auto peak = [&](const char *kind, const QString &path) {
+        const TChild child =
+            Spawn({self, "--memory-child", kind,
+                   path.isEmpty() ? std::string("-") : QFile::encodeName(path).toStdString()});
+        return static_cast<double>(std::atoll(child.Out.c_str()));
+    };
+    const double size = static_cast<double>(mb * MB);
+    const double empty = std::min(peak("quarn", {}), peak("quarn", {}));
+    const double loaded = peak("quarn", files.Php(mb));
+    const double bareEmpty = std::min(peak("bare", {}), peak("bare", {}));
+    const double bareLoaded = peak("bare", files.Php(mb));
+    Note("peak memory (VmHWM): program empty " + Format("%.1f", empty / MB) + " MB, with " +
+         std::to_string(mb) + " MB open " + Format("%.1f", loaded / MB) + " MB; bare engine " +
+         Format("%.1f", bareEmpty / MB) + " MB and " + Format("%.1f", bareLoaded / MB) + " MB");
+    AddRow(Label("(6) peak memory above empty, B/file B,", mb), (loaded - empty) / size,
+           (bareLoaded - bareEmpty) / size, "B/B", TTargetKind::FigureAtMost, 3.5);
+}
+
+// (7) Start-up to the first paint, as whole processes, interleaved.
+void MeasureStartup(const std::string &self, int rounds)
+{
+    const std::string bare =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/bare_window";
+    std::vector<double> program, baseline, programWall, baselineWall;
+    Spawn({self, "--startup-child"});
+    Spawn({bare});
+    for (int i = 0; i < rounds; ++i) {
+        const TChild p = Spawn({self, "--startup-child"});
+        const TChild b = Spawn({bare});
+        program.push_back(p.Ms);
+        baseline.push_back(b.Ms);
+        programWall.push_back(p.WallMs);
+        baselineWall.push_back(b.WallMs);
+    }
+    Note("start-up: program " + Format("%.1f", Median(program)) + " ms (spread " +
+         Format("%.1f", Spread(program)) + "), bare window " + Format("%.1f", Median(baseline)) +
+         " ms (spread " + Format("%.1f", Spread(baseline)) + "); wall clock " +
+         Format("%.1f", Median(programWall)) + " and " + Format("%.1f", Median(baselineWall)) +
+         " ms");
+    AddRow("(7) start-up to first paint (process)", Median(program), Median(baseline), "ms",
+           TTargetKind::RatioAtMost, 1.5);
+}
+
+void MakeFiles(const TFiles &files, bool quick)
+{
+    const TClock::time_point start = TClock::now();
+    std::vector<int> sizes = {1, 10};
+    if (!quick)
+        sizes.push_back(50);
+    for (int mb : sizes)
+        WriteFile(files.Php(mb), GenerateWebFile(mb * MB), false);
+    WriteFile(files.Php(20), GenerateWebFile(20 * MB), false);
+    WriteFile(files.Css(1), GenerateWebFile(1 * MB, TWebFileKind::Css), false);
+    WriteFile(files.Css(20), GenerateWebFile(20 * MB, TWebFileKind::Css), false);
+    WriteFile(files.Typing(), GenerateWebFile(10 * MB, TWebFileKind::Php, TWebFileEnd::InsidePhp),
+              false);
+    WriteFile(files.Text(), GenerateWebFile(10 * MB, TWebFileKind::PlainText), false);
+    ::sync();
+    std::fprintf(stderr, "files made in %.1f s\n",
+                 std::chrono::duration<double>(TClock::now() - start).count());
+}
+
+int GenerateOne(char *argv[])
+{
+    const std::string kind = argv[2];
+    const qint64 size = std::atoll(argv[3]);
+    QByteArray bytes;
+    if (kind == "php")
+        bytes = GenerateWebFile(size);
+    else if (kind == "php-open")
+        bytes = GenerateWebFile(size, TWebFileKind::Php, TWebFileEnd::InsidePhp);
+    else if (kind == "css")
+        bytes = GenerateWebFile(size, TWebFileKind::Css);
+    else if (kind == "text")
+        bytes = GenerateWebFile(size, TWebFileKind::PlainText);
+    else
+        return 2;
+    WriteFile(QFile::decodeName(argv[4]), bytes, false);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && std::strcmp(argv[1], "--generate") == 0)
+        return GenerateOne(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
+    if (argc >= 2 && std::strcmp(argv[1], "--startup-child") == 0)
+        return StartupChild(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--memory-child") == 0)
+        return MemoryChild(argc, argv);
+
+    bool quick = false;
+    QString dir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else if (std::strcmp(argv[i], "--wall") == 0) {
+            WallClock = true;
+        } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
+            dir = QFile::decodeName(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR]\n");
+            return 2;
+        }
+    }
+
+    const TClock::time_point start = TClock::now();
+    const std::string machineAtStart = MachineNote();
+    QApplication app(argc, argv);
+    const std::string self =
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    QTemporaryDir temp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_perf-XXXXXX")
+                                     : dir + QStringLiteral("/bench_perf-XXXXXX"));
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "bench_perf: cannot make a directory for the files\n");
+        return 2;
+    }
+    const TFiles files{temp.path()};
+    if (!FindLanguage("PHP") || !FindLanguage("CSS"))
+        Note("the language table has no PHP or CSS definition yet: the program does not colour");
+
+    MakeFiles(files, quick);
+
+    std::fprintf(stderr, "start-up...\n");
+    MeasureStartup(self, 9);
+    std::fprintf(stderr, "memory...\n");
+    MeasureMemory(self, files, quick ? 10 : 50);
+
+    std::unique_ptr<TProgram> window10;
+    std::unique_ptr<TBareEngine> bare10;
+    std::vector<std::pair<int, int>> opens = {{1, 5}, {10, 5}};
+    if (!quick)
+        opens.push_back({50, 3});
+    for (const auto &[mb, runs] : opens) {
+        std::fprintf(stderr, "open and save, %d MB...\n", mb);
+        MeasureOpenAndSave(files, mb, runs, window10, bare10);
+    }
+    MeasureTextOpen(files);
+    CountNotifications(files, 10);
+
+    std::fprintf(stderr, "fold all...\n");
+    MeasureFoldAll(*window10, *bare10);
+    window10.reset();
+    bare10.reset();
+
+    std::fprintf(stderr, "typing...\n");
+    MeasureTyping(files, 15);
+
+    std::fprintf(stderr, "switching...\n");
+    const TSwitchTimes small = MeasureSwitch(files, 1, 10);
+    const TSwitchTimes large = MeasureSwitch(files, 20, 10);
+    AddRow("(3) switch 20 MB vs 1 MB, carets at start", large.AtStart, small.AtStart, "ms",
+           TTargetKind::RatioAtMost, 2.0);
+    AddRow("(3) switch 20 MB vs 1 MB, carets at end", large.AtEnd, small.AtEnd, "ms",
+           TTargetKind::RatioAtMost, 2.0);
+
+    Note("whole run " +
+         Format("%.0f", std::chrono::duration<double>(TClock::now() - start).count()) +
+         " s; machine at start: " + machineAtStart);
+    const int failures = CountFailures();
+    PrintTable(MachineNote() + (WallClock ? "; times by the wall clock"
+                                          : "; times: CPU time of the work (saves: wall clock)"),
+               failures);
+    return failures == 0 ? 0 : 1;
+}
