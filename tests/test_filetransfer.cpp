@@ -29,15 +29,6 @@ std::unique_ptr<TScintilla> MakeEditor()
     return editor;
 }
 
-QByteArray RandomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char &c : bytes)
-        c = static_cast<char>(rng.bounded(256));
-    return bytes;
-}
-
 QString ErrorOf(const std::function<void()> &action)
 {
     try {

@@ -19,15 +19,6 @@ namespace {
 
 constexpr int Chunk = 524288;
 
-QByteArray RandomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char &c : bytes)
-        c = static_cast<char>(rng.bounded(256));
-    return bytes;
-}
-
 QByteArray Png()
 {
     QImage image(64, 48, QImage::Format_ARGB32);

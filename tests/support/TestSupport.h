@@ -48,5 +48,7 @@ struct TWindowFixture {
 // Types text into a widget as key presses that carry it, any character included.
 void TypeText(QWidget *widget, const QString &text);
 
+// Deterministic random bytes.
+QByteArray RandomBytes(int size, quint32 seed);
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
