@@ -61,9 +61,9 @@ private slots:
 
     void ConfirmBoxHasYesAndNoAndEscapeIsNeither()
     {
-        const TMessageBox spec{"Confirm", "Thie file", TMsgIcon::Question, TMsgButtons::YesNo};
+        const TMessageBox request{"Confirm", "Thie file", TMsgIcon::Question, TMsgButtons::YesNo};
         for (const char *how : {"escape", "close"}) {
-            auto box = BuildMessageBox(spec, nullptr);
+            auto box = BuildMessageBox(request, nullptr);
             QCOMPARE(box->windowTitle(), QStringLiteral("Confirm"));
             QCOMPARE(box->icon(), QMessageBox::Question);
             box->open();
@@ -73,28 +73,28 @@ private slots:
             else
                 box->close();
             QVERIFY(!box->isVisible());
-            QCOMPARE(AnswerOf(*box, spec), TMsgAnswer::Other);
+            QCOMPARE(AnswerOf(*box, request), TMsgAnswer::Other);
         }
         for (const auto &[text, answer] : {std::pair{"&Yes", TMsgAnswer::Yes},
                                            std::pair{"&No", TMsgAnswer::No}}) {
-            auto box = BuildMessageBox(spec, nullptr);
+            auto box = BuildMessageBox(request, nullptr);
             box->open();
             for (QAbstractButton *b : box->buttons())
                 if (b->text() == QLatin1String(text))
                     b->click();
-            QCOMPARE(AnswerOf(*box, spec), answer);
+            QCOMPARE(AnswerOf(*box, request), answer);
         }
     }
 
     void ErrorBoxHasOneOkButton()
     {
-        const TMessageBox spec{"Error", "The filename", TMsgIcon::Error, TMsgButtons::Ok};
-        auto box = BuildMessageBox(spec, nullptr);
+        const TMessageBox request{"Error", "The filename", TMsgIcon::Error, TMsgButtons::Ok};
+        auto box = BuildMessageBox(request, nullptr);
         QCOMPARE(box->icon(), QMessageBox::Critical);
         box->open();
         QCOMPARE(VisibleButtons(*box), QStringList{"OK"});
         QTest::keyClick(box.get(), Qt::Key_Return);
-        QCOMPARE(AnswerOf(*box, spec), TMsgAnswer::Ok);
+        QCOMPARE(AnswerOf(*box, request), TMsgAnswer::Ok);
     }
 };
 
