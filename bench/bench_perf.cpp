@@ -14,6 +14,7 @@
 //   bench_perf --memory-child quarn|bare PATH|-   peak memory with one file open (or none)
 // and writes one generated file on its own:
 //   bench_perf --generate php|php-open|css|text BYTES PATH
+#include "app/Application.h"
 #include "app/MainForm.h"
 #include "app/QtPrompts.h"
 #include "bench/gen_webfile.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -54,13 +54,7 @@ namespace {
 int StartupChild(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QLatin1String(TfMain::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QLatin1String(TfMain::ApplicationTitle));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quarn.Quarn"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/app/quarn-48.png"));
-    icon.addFile(QStringLiteral(":/app/quarn-256.png"));
-    QApplication::setWindowIcon(icon);
+    ConfigureApplication();
 
     TQtPrompts prompts;
     TQtDesktop desktop;

@@ -16,16 +16,6 @@
 
 namespace {
 
-// Shows the window and makes it the active one: shortcuts only reach an active window.
-bool ShowActive(TfMain &w)
-{
-    w.show();
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
-        return false;
-    w.sMain->setFocus();
-    return true;
-}
 
 QImage ImageOf(const QIcon &icon, int size)
 {

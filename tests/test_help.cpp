@@ -25,16 +25,6 @@ void Put(const QString &dir, const char *name, TPlace place)
         QVERIFY(QDir(dir).mkdir(QLatin1String(name)));
 }
 
-// Shortcuts only reach the active window.
-bool ShowActive(TfMain &w)
-{
-    w.show();
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
-        return false;
-    w.sMain->setFocus();
-    return true;
-}
 
 } // namespace
 

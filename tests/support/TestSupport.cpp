@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "editor/TScintilla.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -44,6 +46,16 @@ TWindowFixture::TWindowFixture(const QStringList &arguments, const QString &exeD
 }
 
 TWindowFixture::~TWindowFixture() = default;
+
+bool ShowActive(TfMain &w)
+{
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.sMain->setFocus();
+    return true;
+}
 
 void TypeText(QWidget *widget, const QString &text)
 {

@@ -45,6 +45,10 @@ struct TWindowFixture {
     TfMain &W() { return *Window; }
 };
 
+// Shows the window and makes it the active one (shortcuts only reach an active window), with
+// the editor focused.
+bool ShowActive(TfMain &w);
+
 // Types text into a widget as key presses that carry it, any character included.
 void TypeText(QWidget *widget, const QString &text);
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// The application-wide settings of a start: name, title, desktop entry and window icon.
+void ConfigureApplication();
