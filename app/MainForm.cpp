@@ -4,6 +4,7 @@
 #include "app/MenuBuilder.h"
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"
+#include "editor/FilePath.h"
 #include "editor/HighlighterSelection.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
@@ -101,7 +102,7 @@ void TfMain::SetApplicationTitle(const QString &title)
 
 void TfMain::UpdateCaption(const QString &fileName)
 {
-    const QString caption = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1) +
+    const QString caption = FileNamePart(fileName) +
                             QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
     setWindowTitle(caption);
     SetApplicationTitle(caption);

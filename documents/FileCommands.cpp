@@ -2,16 +2,11 @@
 
 #include "documents/DocumentList.h"
 #include "documents/FileDialogs.h"
+#include "editor/FileError.h"
+#include "editor/FilePath.h"
 #include "editor/TSciDocumentTabControl.h"
 
 #include <QFileInfo>
-
-namespace {
-QString FileNamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-} // namespace
 
 TFileCommands::TFileCommands(TDocumentList &documents, TSciDocumentTabControl &tabs,
                              TScintilla &editor, IPrompts &prompts, TFileCommandHooks hooks)
@@ -29,7 +24,7 @@ void TFileCommands::New()
 void TFileCommands::Open()
 {
     if (FPrompts.Execute(dOpen))
-        OpenDocument(dOpen.FileName);
+        OpenDocument(AbsoluteFilePath(dOpen.FileName));
 }
 
 void TFileCommands::OpenDocument(const QString &path)
@@ -103,9 +98,23 @@ void TFileCommands::SaveAs()
     } else {
         dSave.FileName = entry.FileName;
     }
-    if (!FPrompts.Execute(dSave))
-        return;
-    const QString path = dSave.FileName;
+    QString path;
+    for (;;) {
+        if (!FPrompts.Execute(dSave))
+            return;
+        path = AbsoluteFilePath(dSave.FileName);
+        if (!IsOtherExistingFile(path, entry.IsUntitled ? QString() : entry.FileName))
+            break;
+        // Replacing another file loses it: only on a clear Yes. Otherwise back to the dialog.
+        const TMessageBox question{
+            QStringLiteral("Confirm"),
+            QStringLiteral("The file \"%1\" already exists. Would you like to replace it?")
+                .arg(FileNamePart(path)),
+            TMsgIcon::Question, TMsgButtons::YesNo};
+        if (FPrompts.Show(question) == TMsgAnswer::Yes)
+            break;
+        dSave.FileName = path;
+    }
     FEditor.SaveDocumentFile(path);
     entry.IsUntitled = false;
     entry.Modified = false;
@@ -175,9 +184,12 @@ void TFileCommands::OpenStartupFile(const QStringList &arguments)
     if (arguments.isEmpty())
         return;
     const QString &a = arguments.first();
-    const QFileInfo info(a);
+    // Kept absolute: a later Save As or Save must reach this file, wherever the dialogs wander.
+    const QString path = AbsoluteFilePath(a);
+    CheckFaithfulPath(path, FileErrorFormat::Open);
+    const QFileInfo info(path);
     if (info.exists() && !info.isDir()) {
-        OpenDocument(a);
+        OpenDocument(path);
         return;
     }
     FPrompts.Show({QStringLiteral("Error"),

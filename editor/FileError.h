@@ -11,8 +11,12 @@ public:
 };
 
 // "Cannot open file "path". reason" and its siblings: the path as given, then the system's text
-// for errno.
+// for errno, or a reason of our own.
 QString FileErrorText(const char *format, const QString &path, int error);
+QString FileErrorText(const char *format, const QString &path, const QString &reason);
+
+// The reason given for a FIFO, a socket or the like where a file's bytes are wanted.
+QString NotRegularFileReason();
 
 namespace FileErrorFormat {
 inline constexpr const char *Open = "Cannot open file \"%1\". %2";

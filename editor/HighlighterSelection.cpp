@@ -1,5 +1,7 @@
 #include "editor/HighlighterSelection.h"
 
+#include "editor/FilePath.h"
+
 namespace {
 struct TExtensionRow {
     const char *Extension;
@@ -15,11 +17,11 @@ constexpr const char *OtherLanguage = "null";
 
 QString PathExtension(const QString &path)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash)
+    const QString name = FileNamePart(path);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
         return QString();
-    QString ext = path.mid(dot);
+    QString ext = name.mid(dot);
     for (QChar &c : ext)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() + ('a' - 'A'));

@@ -1,5 +1,6 @@
 #include "editor/TSciDocumentTabControl.h"
 
+#include "editor/FilePath.h"
 #include "editor/TSciLanguageManager.h"
 
 #include <QEvent>
@@ -13,11 +14,6 @@ using S = QsciScintillaBase;
 namespace {
 
 const QString UntitledName = QStringLiteral("Untitled") + TSciDocumentTabControl::DefaultExt;
-
-QString FileNamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 // Holds back the control's own reaction to tab bar changes it makes itself.
 class TQuiet {

@@ -3,6 +3,7 @@
 #include "editor/Appearance.h"
 #include "editor/DocumentSettings.h"
 #include "editor/FileError.h"
+#include "editor/FilePath.h"
 #include "editor/KeyMap.h"
 #include "editor/TFileWriter.h"
 #include "editor/TSciBehaviours.h"
@@ -205,6 +206,7 @@ void TScintilla::LoadDocumentFile(const QString &path)
 {
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
+    CheckFaithfulPath(path, FileErrorFormat::Open);
     Send(S::SCI_CLEARALL);
 
     const QByteArray native = QFile::encodeName(path);
@@ -246,7 +248,8 @@ void TScintilla::SaveDocumentFile(const QString &path)
 {
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be saved.").arg(path));
-    TFileWriter writer(path);
+    CheckFaithfulPath(path, FileErrorFormat::Create);
+    TFileWriter writer(path, static_cast<std::int64_t>(Send(S::SCI_GETLENGTH)));
     FStreamer->TransferOut(*this, [&writer](const char *data, std::size_t size) {
         writer.Write(data, size);
     });

@@ -42,20 +42,6 @@ struct TEdited {
     }
 };
 
-int InChildAsNobody(const std::function<void()> &action)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            _exit(4);
-        action();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
 } // namespace
 
 class TestFaults : public QObject {

@@ -118,7 +118,9 @@ private slots:
         const QString existing = Write(dir, "existing.txt", "old contents");
         Type(w, "new");
         f.Prompts.FileAnswers.push_back(existing);
+        f.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes); // replacing another file asks first
         w.aSaveExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
         QCOMPARE(ReadFileBytes(existing), QByteArray("new"));
         QCOMPARE(w.OpenFiles()[0].FileName, existing);
         QVERIFY(!w.OpenFiles()[0].IsUntitled);

@@ -92,6 +92,15 @@ private:
         return FDir + "/out-" + names[Pick(4)];
     }
 
+    // The saved files of this run and their bytes.
+    QMap<QString, QByteArray> OtherFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(FDir).entryList({"out-*"}, QDir::Files))
+            files.insert(FDir + "/" + name, ReadFileBytes(FDir + "/" + name));
+        return files;
+    }
+
     void Step()
     {
         TfMain &w = W();
@@ -100,7 +109,8 @@ private:
         prompts.FileAnswers.clear();
         prompts.BoxAnswers.clear();
         FSaved.clear();
-        switch (Pick(17)) {
+        const int op = Pick(17);
+        switch (op) {
         case 0: case 1: case 2: {
             static const QString alphabet = QString::fromUtf8("ab ({[\"']}) é\t;<>$x");
             QString text;
@@ -139,29 +149,35 @@ private:
                 w.aOpenExecute(nullptr);
             }
             break;
-        case 9: {
-            FLast = "save";
-            const bool untitled = w.Documents().Current().IsUntitled;
-            const std::optional<QString> path = RandomSavePath();
-            prompts.FileAnswers.push_back(path);
-            w.aSaveExecute(nullptr);
-            if (!untitled || path)
-                FSaved = w.Documents().Current().FileName;
-            break;
-        }
+        case 9:
         case 10: {
-            FLast = "save as";
-            const std::optional<QString> path = RandomSavePath();
-            prompts.FileAnswers.push_back(path);
-            w.aSaveAsExecute(nullptr);
-            if (path)
-                FSaved = *path;
+            // Replacing another file asks; an answer other than Yes returns to the dialog,
+            // which is cancelled the second time.
+            const bool saveAs = op == 10;
+            FLast = saveAs ? "save as" : "save";
+            prompts.FileAnswers = {RandomSavePath(), std::nullopt};
+            prompts.BoxAnswers = {RandomAnswer()};
+            const QMap<QString, QByteArray> before = OtherFiles();
+            const QString oldName = w.Documents().Current().FileName;
+            const QDateTime oldTime = QFileInfo(oldName).lastModified();
+            saveAs ? w.aSaveAsExecute(nullptr) : w.aSaveExecute(nullptr);
+            // Saved: the document names a file written just now.
+            const oFile &now = w.Documents().Current();
+            if (!now.Modified && !now.IsUntitled &&
+                (now.FileName != oldName || QFileInfo(now.FileName).lastModified() != oldTime))
+                FSaved = now.FileName;
+            // Every file but the one the document now names is as it was.
+            QMap<QString, QByteArray> after = OtherFiles();
+            after.remove(now.FileName);
+            QMap<QString, QByteArray> expected = before;
+            expected.remove(now.FileName);
+            QVERIFY2(after == expected, qPrintable(Where() + ": another file changed"));
             break;
         }
         case 11:
             FLast = "close";
-            prompts.BoxAnswers.push_back(RandomAnswer());
-            prompts.FileAnswers.push_back(RandomSavePath());
+            prompts.BoxAnswers = {RandomAnswer(), RandomAnswer()};
+            prompts.FileAnswers = {RandomSavePath(), std::nullopt};
             w.aCloseExecute(nullptr);
             break;
         case 12:
@@ -216,12 +232,12 @@ private:
         // Only a failed save (an error box) may leave the saved file behind the document.
         const bool failed = !FFixture->Prompts.BoxesSeen.empty() &&
                             FFixture->Prompts.BoxesSeen.back().Title == QLatin1String("Error");
-        FFixture->Prompts.BoxesSeen.clear();
         if (!FSaved.isEmpty() && !failed && QFileInfo::exists(FSaved) && current.FileName == FSaved &&
             !current.Modified) {
             QVERIFY2(ReadFileBytes(FSaved) == w.sMain->Text(), qPrintable(where + ": saved bytes differ"));
             ++FVerifiedSaves;
         }
+        FFixture->Prompts.BoxesSeen.clear();
     }
 
     QRandomGenerator FRng;

@@ -7,6 +7,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 bool TFakePrompts::Execute(TFileDialog &dialog)
 {
@@ -88,4 +90,18 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+int InChildAsNobody(const std::function<void()> &action)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            _exit(4);
+        action();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }

@@ -54,5 +54,9 @@ void TypeText(QWidget *widget, const QString &text);
 
 // Deterministic random bytes.
 QByteArray RandomBytes(int size, quint32 seed);
+// Runs action in a forked child as user and group nobody (65534); the child's exit status (0
+// when action returns), or 100 when it did not exit.
+int InChildAsNobody(const std::function<void()> &action);
+
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,454 @@
+// Saving never damages, misplaces or silently replaces a file: paths kept absolute and exact,
+// the question before replacing another file, the in-place route on a full disk, and what the
+// replace keeps of the file (owner, mode, attributes, ACLs) or leaves to the in-place route.
+#include "TestSupport.h"
+
+#include "documents/DocumentList.h"
+#include "documents/FileCommands.h"
+#include "editor/TSciDocumentTabControl.h"
+#include "editor/TScintilla.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0)
+        st.st_ino = 0;
+    return st;
+}
+
+QByteArray Attribute(const QString &path, const char *name)
+{
+    char value[4096];
+    const ssize_t n = ::getxattr(Native(path).constData(), name, value, sizeof value);
+    return n < 0 ? QByteArray() : QByteArray(value, static_cast<int>(n));
+}
+
+QString LastBox(const TFakePrompts &prompts)
+{
+    return prompts.BoxesSeen.empty() ? QString() : prompts.BoxesSeen.back().Text;
+}
+
+// Opens path in a new window and types one character at its start.
+struct TEdited {
+    explicit TEdited(const QString &path)
+    {
+        F.W().FileCommands().OpenDocument(path);
+        QTest::keyClicks(F.W().sMain, "x");
+    }
+    TWindowFixture F;
+    TfMain &W() { return F.W(); }
+};
+
+// A file system mounted for one test and gone with it.
+struct TMount {
+    TMount(const QString &where, const char *type, const char *options) : Where(Native(where))
+    {
+        Ok = QDir().mkpath(where) && ::mount(type, Where.constData(), type, 0, options) == 0;
+    }
+    ~TMount()
+    {
+        if (Ok)
+            ::umount2(Where.constData(), MNT_DETACH);
+    }
+    QByteArray Where;
+    bool Ok = false;
+};
+
+// The working directory for one test.
+struct TCurrentDir {
+    explicit TCurrentDir(const QString &path) : Old(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~TCurrentDir() { QDir::setCurrent(Old); }
+    QString Old;
+};
+
+} // namespace
+
+class TestSaveSafety : public QObject {
+    Q_OBJECT
+private slots:
+    // Relative start-up paths are resolved once, as the system resolves them; the dialog, Save
+    // and Save As then reach that file and nothing in the working directory.
+    void RelativeStartupPathStaysWithItsFile_data()
+    {
+        QTest::addColumn<QString>("cwd");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("parent folder") << "other" << "../site/index.php" << "site/index.php";
+        QTest::newRow("dot segments") << "other" << "./../site/./index.php" << "site/index.php";
+        // ".." after a symbolic link goes to the link target's parent, not back to "other".
+        QTest::newRow("link then parent") << "other" << "link/../site/index.php" << "deep/site/index.php";
+    }
+    void RelativeStartupPathStaysWithItsFile()
+    {
+        QFETCH(QString, cwd);
+        QFETCH(QString, argument);
+        QFETCH(QString, expected);
+        QTemporaryDir tmp;
+        const QString root = QDir(tmp.path()).canonicalPath();
+        for (const char *folder : {"other", "site", "deep/inner", "deep/site", "other/site"})
+            QVERIFY(QDir().mkpath(root + "/" + folder));
+        WriteFileBytes(root + "/site/index.php", "site");
+        WriteFileBytes(root + "/deep/site/index.php", "deep");
+        WriteFileBytes(root + "/other/site/index.php", "other");
+        QVERIFY(QFile::link(root + "/deep/inner", root + "/other/link"));
+        const QString path = root + "/" + expected;
+        const QByteArray before = ReadFileBytes(path);
+
+        TCurrentDir in(root + "/" + cwd);
+        TWindowFixture f({argument});
+        QCOMPARE(f.W().OpenFiles()[0].FileName, path);
+        QCOMPARE(f.W().windowTitle(), QStringLiteral("index.php - quarn"));
+        QCOMPARE(f.W().sMain->Text(), before);
+        QTest::keyClicks(f.W().sMain, "x");
+        f.Prompts.FileAnswers.push_back(std::nullopt);
+        f.W().aSaveAsExecute(nullptr);
+        QCOMPARE(f.Prompts.DialogsSeen.back().FileName, path); // where the dialog opens
+        f.Prompts.FileAnswers.push_back(f.Prompts.DialogsSeen.back().FileName); // Return
+        f.W().aSaveAsExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(0)); // its own file: no question
+        QCOMPARE(ReadFileBytes(path), "x" + before);
+        QTest::keyClicks(f.W().sMain, "y");
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+        QCOMPARE(QDir(root + "/other").entryList(QDir::Files).size(), 0);
+        QCOMPARE(ReadFileBytes(root + "/other/site/index.php"), QByteArray("other"));
+    }
+
+    // A name that is not valid UTF-8 cannot be carried through the program's text: it is
+    // refused by name, and the file that the text would reach instead is never touched.
+    void InvalidUtf8NameNeverReachesAnotherFile()
+    {
+        QTemporaryDir tmp;
+        const QByteArray raw = Native(tmp.path()) + "/caf\xe9.php";
+        const QString text = QFile::decodeName(raw);
+        QVERIFY(text.contains(QChar(0xFFFD)));
+        const QString other = tmp.path() + "/caf" + QChar(0xFFFD) + ".php";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "orig", 4), ssize_t(4));
+        ::close(fd);
+        const QString refusal = QStringLiteral("\". The name on disk is not valid UTF-8 (caf\\xE9.php); "
+                                               "rename it to use it here.");
+        for (const bool otherExists : {false, true}) {
+            if (otherExists)
+                WriteFileBytes(other, "other");
+            TWindowFixture f({text});
+            QCOMPARE(LastBox(f.Prompts), "Cannot open file \"" + text + refusal);
+            QVERIFY(f.W().OpenFiles()[0].IsUntitled);
+            QCOMPARE(f.W().sMain->TextLength(), 0);
+            f.Prompts.FileAnswers.push_back(text);
+            f.W().aOpenExecute(nullptr);
+            QCOMPARE(LastBox(f.Prompts), "Cannot open file \"" + text + refusal);
+            QTest::keyClicks(f.W().sMain, "new");
+            f.Prompts.FileAnswers.push_back(text);
+            f.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes);
+            f.W().aSaveAsExecute(nullptr);
+            QCOMPARE(LastBox(f.Prompts), "Cannot create file \"" + text + refusal);
+            QVERIFY(f.W().OpenFiles()[0].Modified);
+        }
+        const int rfd = ::open(raw.constData(), O_RDONLY);
+        char buffer[16];
+        QCOMPARE(::read(rfd, buffer, sizeof buffer), ssize_t(4));
+        ::close(rfd);
+        QCOMPARE(QByteArray(buffer, 4), QByteArray("orig"));
+        QCOMPARE(ReadFileBytes(other), QByteArray("other"));
+        ::unlink(raw.constData()); // a name the temporary folder's own clean-up cannot reach
+    }
+
+    // Save As onto an existing file other than the document's own asks first; only Yes
+    // replaces it, anything else goes back to the dialog with nothing changed.
+    void SaveAsAsksBeforeReplacingAnotherFile()
+    {
+        QTemporaryDir tmp;
+        const QString keep = tmp.filePath("keep.php");
+        TWindowFixture f;
+        QTest::keyClicks(f.W().sMain, "first");
+        f.Prompts.FileAnswers.push_back(keep);
+        f.W().aSaveExecute(nullptr); // a new file: no question
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(0));
+        QCOMPARE(ReadFileBytes(keep), QByteArray("first"));
+
+        // Ctrl+N, type, Save: the dialog still holds keep.php, and Return would replace it.
+        f.W().aNewExecute(nullptr);
+        QTest::keyClicks(f.W().sMain, "second");
+        for (const TMsgAnswer answer : {TMsgAnswer::No, TMsgAnswer::Other}) {
+            f.Prompts.FileAnswers = {keep, std::nullopt};
+            f.Prompts.BoxAnswers = {answer};
+            f.W().aSaveExecute(nullptr);
+            QCOMPARE(f.Prompts.DialogsSeen.back().FileName, keep); // back in the dialog
+            const TMessageBox &box = f.Prompts.BoxesSeen.back();
+            QCOMPARE(box.Title, QStringLiteral("Confirm"));
+            QCOMPARE(box.Text, QStringLiteral("The file \"keep.php\" already exists. Would you like to replace it?"));
+            QCOMPARE(box.Icon, TMsgIcon::Question);
+            QCOMPARE(box.Buttons, TMsgButtons::YesNo);
+            QCOMPARE(ReadFileBytes(keep), QByteArray("first"));
+            QVERIFY(f.W().Documents().Current().IsUntitled);
+            QVERIFY(f.W().Documents().Current().Modified);
+        }
+        f.Prompts.FileAnswers = {keep};
+        f.Prompts.BoxAnswers = {TMsgAnswer::Yes};
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(ReadFileBytes(keep), QByteArray("second"));
+        QCOMPARE(f.W().Documents().Current().FileName, keep);
+
+        // Its own file, by its name or through a link to it, asks nothing.
+        const QString link = tmp.filePath("link.php");
+        QVERIFY(QFile::link(keep, link));
+        const size_t boxes = f.Prompts.BoxesSeen.size();
+        for (const QString &target : {keep, link}) {
+            QTest::keyClicks(f.W().sMain, "+");
+            f.Prompts.FileAnswers = {target};
+            f.W().aSaveAsExecute(nullptr);
+            QCOMPARE(f.Prompts.BoxesSeen.size(), boxes);
+            QCOMPARE(ReadFileBytes(keep), f.W().sMain->Text());
+        }
+    }
+
+    // In place (a hard-linked file), a full disk is found before a byte changes; a retry with
+    // room again writes every name.
+    void InPlaceFullDiskLeavesFileWhole()
+    {
+        QTemporaryDir tmp;
+        TMount small(tmp.filePath("small"), "tmpfs", "size=512k");
+        if (!small.Ok)
+            QSKIP("cannot mount a small file system here");
+        const QString path = tmp.filePath("small/a.php"), second = tmp.filePath("small/b.php");
+        const QByteArray original = QByteArray("<?php echo 1; ?>\n").repeated(12 * 1024);
+        WriteFileBytes(path, original);
+        QCOMPARE(::link(Native(path).constData(), Native(second).constData()), 0);
+        TEdited e(path);
+        const QByteArray more(400 * 1024, 'm');
+        e.W().sMain->Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(more.size()),
+                          reinterpret_cast<sptr_t>(more.constData()));
+        e.W().aSaveExecute(nullptr);
+        QCOMPARE(LastBox(e.F.Prompts), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path));
+        QCOMPARE(ReadFileBytes(path), original);
+        QCOMPARE(ReadFileBytes(second), original);
+        QVERIFY(e.W().OpenFiles()[0].Modified);
+        QCOMPARE(::mount("tmpfs", small.Where.constData(), "tmpfs", MS_REMOUNT, "size=4m"), 0);
+        e.W().aSaveExecute(nullptr);
+        QCOMPARE(ReadFileBytes(path), e.W().sMain->Text());
+        QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
+        QVERIFY(!e.W().OpenFiles()[0].Modified);
+        QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
+
+        // Shorter text: the old tail goes, once the new bytes are in.
+        e.W().sMain->Send(QsciScintillaBase::SCI_SETTEXT, 0, reinterpret_cast<sptr_t>("short"));
+        e.W().aSaveExecute(nullptr);
+        QCOMPARE(ReadFileBytes(second), QByteArray("short"));
+    }
+
+    // A write that fails after bytes of the file changed says so.
+    void InPlaceFailureAfterChangesSaysFileMayBeIncomplete()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php"), second = tmp.filePath("b.php");
+        WriteFileBytes(path, QByteArray(300 * 1024, 'o'));
+        QCOMPARE(::link(Native(path).constData(), Native(second).constData()), 0);
+        TEdited e(path);
+        const QByteArray more(600 * 1024, 'm');
+        e.W().sMain->Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(more.size()),
+                          reinterpret_cast<sptr_t>(more.constData()));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{512 * 1024, 512 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            e.W().aSaveExecute(nullptr);
+            const bool ok = LastBox(e.F.Prompts) ==
+                                QStringLiteral("Cannot write file \"%1\". File too large. "
+                                               "The file on disk may be incomplete.").arg(path) &&
+                            e.W().OpenFiles()[0].Modified;
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        e.W().aSaveExecute(nullptr);
+        QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
+    }
+
+    // The replace gives the new file everything the old one had.
+    void ReplaceKeepsOwnerModeAttributesAndAcl()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give the file another owner");
+        const QString setfacl = QStandardPaths::findExecutable(QStringLiteral("setfacl"));
+        if (setfacl.isEmpty())
+            QSKIP("setfacl is not installed");
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("owned.php");
+        WriteFileBytes(path, "abc");
+        QCOMPARE(::chown(Native(path).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
+        QCOMPARE(::setxattr(Native(path).constData(), "user.origin", "mail", 4, 0), 0);
+        // A named user with write access and a mask narrower than it: -rw-r-----+
+        QCOMPARE(QProcess::execute(setfacl, {"-m", "u:daemon:rw,m:r", path}), 0);
+        const struct stat before = StatOf(path);
+        const QByteArray acl = Attribute(path, "system.posix_acl_access");
+        QVERIFY(!acl.isEmpty());
+        {
+            TEdited e(path);
+            e.W().aSaveExecute(nullptr);
+            QCOMPARE(LastBox(e.F.Prompts), QString());
+        }
+        const struct stat after = StatOf(path);
+        QCOMPARE(ReadFileBytes(path), QByteArray("xabc"));
+        QVERIFY(after.st_ino != before.st_ino); // replaced, not written over
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(Attribute(path, "user.origin"), QByteArray("mail"));
+        QCOMPARE(Attribute(path, "system.posix_acl_access"), acl);
+    }
+
+    // Another user's file that the user may write: written in place, owner kept, in an open
+    // folder and in a sticky one.
+    void OtherUsersFileKeepsItsOwner()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to drop privileges in a child");
+        QTemporaryDir tmp;
+        QCOMPARE(::chmod(Native(tmp.path()).constData(), 0755), 0);
+        for (const mode_t folderMode : {mode_t(0777), mode_t(01777)}) {
+            const QString folder = tmp.filePath(QString::number(folderMode, 8));
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(Native(folder).constData(), folderMode), 0);
+            const QString path = folder + "/shared.php";
+            WriteFileBytes(path, "root");
+            QCOMPARE(::chmod(Native(path).constData(), 0666), 0);
+            QCOMPARE(InChildAsNobody([&] {
+                         TWindowFixture f({path});
+                         QTest::keyClicks(f.W().sMain, "x");
+                         f.W().aSaveExecute(nullptr);
+                         _exit(LastBox(f.Prompts).isEmpty() && !f.W().OpenFiles()[0].Modified ? 0 : 1);
+                     }),
+                     0);
+            QCOMPARE(ReadFileBytes(path), QByteArray("xroot"));
+            QCOMPARE(StatOf(path).st_uid, uid_t(0));
+            QCOMPARE(StatOf(path).st_mode & 07777, mode_t(0666));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+        }
+    }
+
+    void BindMountedFileSaves()
+    {
+        QTemporaryDir tmp;
+        const QString real = tmp.filePath("real.php"), conf = tmp.filePath("conf.php");
+        WriteFileBytes(real, "real");
+        WriteFileBytes(conf, "");
+        if (::mount(Native(real).constData(), Native(conf).constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("cannot bind-mount here");
+        {
+            TEdited e(conf);
+            e.W().aSaveExecute(nullptr);
+            QCOMPARE(LastBox(e.F.Prompts), QString());
+            QVERIFY(!e.W().OpenFiles()[0].Modified);
+        }
+        ::umount2(Native(conf).constData(), MNT_DETACH);
+        QCOMPARE(ReadFileBytes(real), QByteArray("xreal"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // The temporary file's name fits wherever the file's own does.
+    void LongestNameSaves()
+    {
+        QTemporaryDir tmp;
+        const QString existing = tmp.filePath(QString(251, 'a') + ".php");
+        const QString fresh = tmp.filePath(QString(251, 'b') + ".php");
+        WriteFileBytes(existing, "abc");
+        TEdited e(existing);
+        e.W().aSaveExecute(nullptr);
+        QCOMPARE(LastBox(e.F.Prompts), QString());
+        QCOMPARE(ReadFileBytes(existing), QByteArray("xabc"));
+        e.F.Prompts.FileAnswers.push_back(fresh);
+        e.W().aSaveAsExecute(nullptr);
+        QCOMPARE(LastBox(e.F.Prompts), QString());
+        QCOMPARE(ReadFileBytes(fresh), QByteArray("xabc"));
+    }
+
+    // FAT has no owners, modes or unnamed temporary files; saving there still works. The
+    // kernel's own FAT driver where it has one, the FUSE driver otherwise.
+    void VfatSaves()
+    {
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), {"/usr/sbin", "/sbin"});
+        if (::geteuid() != 0 || mkfs.isEmpty())
+            QSKIP("needs root and mkfs.vfat");
+        QTemporaryDir tmp;
+        const QString image = tmp.filePath("stick.img"), mount = tmp.filePath("stick");
+        QVERIFY(QDir().mkpath(mount));
+        QFile img(image);
+        QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(8 << 20));
+        img.close();
+        QCOMPARE(QProcess::execute(mkfs, {image}), 0);
+        bool mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "vfat", "-o", "loop", image, mount}) == 0;
+        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+        if (!mounted && !fusefat.isEmpty())
+            mounted = QProcess::execute(fusefat, {"-o", "rw+", image, mount}) == 0;
+        if (!mounted)
+            QSKIP("cannot mount a FAT file system here");
+        const QString path = mount + "/page.php";
+        {
+            TWindowFixture f;
+            QTest::keyClicks(f.W().sMain, "fat");
+            f.Prompts.FileAnswers.push_back(path);
+            f.W().aSaveAsExecute(nullptr);
+            QCOMPARE(LastBox(f.Prompts), QString());
+            QTest::keyClicks(f.W().sMain, "!");
+            f.W().aSaveExecute(nullptr); // over an existing file
+            QCOMPARE(LastBox(f.Prompts), QString());
+            QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+        }
+        const QStringList entries = QDir(mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcess::execute(QStringLiteral("umount"), {mount});
+        QVERIFY(entries.contains("page.php"));
+        QVERIFY2(entries.filter(".quarn-").isEmpty(), qPrintable(entries.join(' ')));
+    }
+
+    // A FIFO is refused at once instead of blocking the program; a device gets its own error.
+    void FifoAndDeviceTargets()
+    {
+        QTemporaryDir tmp;
+        const QString fifo = tmp.filePath("pipe.php"), full = tmp.filePath("full.php");
+        QCOMPARE(::mkfifo(Native(fifo).constData(), 0644), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
+        TWindowFixture f;
+        QTest::keyClicks(f.W().sMain, "text");
+        QElapsedTimer clock;
+        clock.start();
+        f.Prompts.FileAnswers.push_back(fifo);
+        f.W().aSaveAsExecute(nullptr);
+        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(LastBox(f.Prompts), QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(fifo));
+        f.Prompts.FileAnswers.push_back(full);
+        f.W().aSaveAsExecute(nullptr);
+        QCOMPARE(LastBox(f.Prompts), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(full));
+        QVERIFY(f.W().OpenFiles()[0].IsUntitled);
+        QVERIFY(f.W().OpenFiles()[0].Modified);
+    }
+};
+
+QTEST_MAIN(TestSaveSafety)
+#include "test_savesafety.moc"
