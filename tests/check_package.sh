@@ -9,11 +9,11 @@ trap 'rm -rf "$tmp"' EXIT
 deb=$(ls "$tmp"/pkg/*.deb)
 dpkg-deb -x "$deb" "$tmp/root"
 expected="./usr/bin/quarn
-./usr/share/applications/org.quarn.Quarn.desktop
-./usr/share/icons/hicolor/48x48/apps/org.quarn.Quarn.png
-./usr/share/icons/hicolor/scalable/apps/org.quarn.Quarn.svg
+./usr/share/applications/org.quarn.quarn.desktop
+./usr/share/icons/hicolor/48x48/apps/org.quarn.quarn.png
+./usr/share/icons/hicolor/scalable/apps/org.quarn.quarn.svg
 ./usr/share/man/man1/quarn.1.gz
-./usr/share/metainfo/org.quarn.Quarn.metainfo.xml"
+./usr/share/metainfo/org.quarn.quarn.metainfo.xml"
 actual=$(cd "$tmp/root" && find . -type f | sort)
 if [ "$actual" != "$expected" ]; then
     echo "unexpected file list:"; echo "$actual"; exit 1
@@ -22,6 +22,6 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqscintilla2-qt6 libqt6widgets6 libqt6svg6 libc6; do
     case "$depends" in *"$lib"*) ;; *) echo "missing dependency $lib in: $depends"; exit 1 ;; esac
 done
-desktop-file-validate "$tmp/root/usr/share/applications/org.quarn.Quarn.desktop"
+desktop-file-validate "$tmp/root/usr/share/applications/org.quarn.quarn.desktop"
 zcat "$tmp/root/usr/share/man/man1/quarn.1.gz" | grep -q 'php.chm'
 echo "package $(basename "$deb") holds $(echo "$actual" | wc -l) files; Depends: $depends"
