@@ -3,7 +3,7 @@
 # whatever is already installed. Run as root (or with sudo available).
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libqt6svg6 libqscintilla2-qt6-dev fonts-liberation
-          desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils
+          desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils
           acl attr dosfstools fusefat "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The desktop entry and the AppStream data pass their validators.
+# The desktop entry and the AppStream data (as configured into the build tree) pass their
+# validators.
 set -euo pipefail
 src=$1
-desktop-file-validate "$src/data/org.quarn.Quarn.desktop"
-appstreamcli validate --no-net --pedantic "$src/data/org.quarn.Quarn.metainfo.xml"
-grep -qx 'Exec=quarn %f' "$src/data/org.quarn.Quarn.desktop"
+build=$2
+desktop-file-validate "$src/data/org.quarn.quarn.desktop"
+appstreamcli validate --no-net --pedantic "$build/org.quarn.quarn.metainfo.xml"
+grep -qx 'Exec=quarn %f' "$src/data/org.quarn.quarn.desktop"
 echo "desktop entry and metainfo valid"
