@@ -4,5 +4,10 @@
 
 QString FileErrorText(const char *format, const QString &path, int error)
 {
-    return QString::fromUtf8(format).arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return FileErrorText(format, path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString FileErrorText(const char *format, const QString &path, const QString &reason)
+{
+    return QString::fromUtf8(format).arg(path, reason);
 }

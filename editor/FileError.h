@@ -10,9 +10,18 @@ public:
     explicit EFileError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A load that ran out of memory inside the engine. The engine does not survive that intact:
+// the document it was loading into can only be thrown away and replaced by a fresh one.
+class EDocumentLost : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // "Cannot open file "path". reason" and its siblings: the path as given, then the system's text
 // for errno.
 QString FileErrorText(const char *format, const QString &path, int error);
+// The same with the program's own reason in place of the system's.
+QString FileErrorText(const char *format, const QString &path, const QString &reason);
 
 namespace FileErrorFormat {
 inline constexpr const char *Open = "Cannot open file \"%1\". %2";

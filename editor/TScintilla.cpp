@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,20 @@ QAccessibleInterface *EditorAccessible(const QString &className, QObject *object
     if (className == QLatin1String("TScintilla") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
     return nullptr;
+}
+
+// Only regular files below the size limit are loaded: a FIFO would block until a writer came
+// and a device such as /dev/zero never ends. Files under /proc are regular (with size 0) and
+// load; their size is checked while they are read.
+void CheckLoadable(const QString &path, const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        throw EFileError(FileErrorText(FileErrorFormat::Open, path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw EFileError(
+            FileErrorText(FileErrorFormat::Open, path, QStringLiteral("Not a regular file")));
+    if (st.st_size > TSciStreamDefault::MaxFileSize)
+        throw EFileError(TSciStreamDefault::TooLargeText(path));
 }
 
 } // namespace
@@ -208,38 +223,52 @@ void TScintilla::LoadDocumentFile(const QString &path)
     Send(S::SCI_CLEARALL);
 
     const QByteArray native = QFile::encodeName(path);
+    // Looking before opening spares a device the side effects of an open; a name that cannot
+    // be looked at gets its reason from the open below.
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        CheckLoadable(path, st);
     int fd;
+    // O_NONBLOCK: a FIFO put in place after the look must not hold the open until a writer
+    // comes. Reads of a regular file do not heed it.
     do
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
     TFdCloser closer(fd);
-    struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
-    if (S_ISDIR(st.st_mode))
-        throw EFileError(FileErrorText(FileErrorFormat::Open, path, EISDIR));
+    CheckLoadable(path, st);
 
     TModEventMaskGuard quiet(*this);
     Send(S::SCI_CLEARALL);
-    // Sizing the document first spares the engine growing it chunk by chunk. The code page
-    // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and switching
-    // it would throw away the styling and the folds of the document.
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
     try {
+        // Sizing the document first spares the engine growing it chunk by chunk. The code page
+        // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and
+        // switching it would throw away the styling and the folds of the document.
+        if (st.st_size > 0)
+            Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
         FStreamer->TransferIn(*this, fd, path);
+    } catch (const std::bad_alloc &) {
+        // The engine's buffers may be half grown: the document is not touched again.
+        throw EDocumentLost(FileErrorText(FileErrorFormat::Open, path,
+                                          QStringLiteral("There is not enough memory to load it.")));
     } catch (...) {
-        // Never leave part of a file behind: saved later, it would cut the file short.
-        Send(S::SCI_CLEARALL);
-        Send(S::SCI_EMPTYUNDOBUFFER);
-        Send(S::SCI_SETSAVEPOINT);
+        DiscardPartialLoad();
         throw;
     }
     Send(S::SCI_EMPTYUNDOBUFFER);
     Send(S::SCI_SETSAVEPOINT);
     Send(S::SCI_GOTOPOS, 0);
+}
+
+void TScintilla::DiscardPartialLoad()
+{
+    // Never leave part of a file behind: saved later, it would cut the file short.
+    Send(S::SCI_CLEARALL);
+    Send(S::SCI_EMPTYUNDOBUFFER);
+    Send(S::SCI_SETSAVEPOINT);
 }
 
 void TScintilla::SaveDocumentFile(const QString &path)

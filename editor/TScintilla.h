@@ -65,6 +65,7 @@ public:
 
     // File transfer; both need the streamer given by SetStreamer.
     void SetStreamer(std::unique_ptr<TSciStreamDefault> streamer);
+    // Raises EDocumentLost when memory ran out: the current document must then be replaced.
     void LoadDocumentFile(const QString &path);
     void SaveDocumentFile(const QString &path);
 
@@ -81,6 +82,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void DiscardPartialLoad();
     void EngineModified(int position, int modificationType, const char *text, int len,
                         int linesAdded, int line, int foldLevelNow, int foldLevelPrev, int token,
                         int annotationLinesAdded);
