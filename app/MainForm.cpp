@@ -103,7 +103,9 @@ void TfMain::UpdateCaption(const QString &fileName)
 {
     const QString caption = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1) +
                             QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
-    setWindowTitle(caption);
+    // Qt takes "[*]" in a title for its unsaved-changes mark and drops it; doubled, it shows as
+    // it stands, so a file named x[*]y.txt keeps its name in the caption.
+    setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
     SetApplicationTitle(caption);
 }
 
