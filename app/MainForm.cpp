@@ -109,6 +109,13 @@ void TfMain::UpdateCaption(const QString &fileName)
     SetApplicationTitle(caption);
 }
 
+QMenu *TfMain::createPopupMenu()
+{
+    // Qt's own menu of the toolbars, on the menu bar and the toolbar row, shows check marks,
+    // which no menu of this program has; View › Toolbars brings a closed toolbar back.
+    return nullptr;
+}
+
 void TfMain::Run(const std::function<void()> &command)
 {
     try {

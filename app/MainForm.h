@@ -112,6 +112,8 @@ public:
     // Runs one command: an error it raises is shown in the error box, and the program goes on.
     void Run(const std::function<void()> &command);
 
+    QMenu *createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
