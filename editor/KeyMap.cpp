@@ -105,6 +105,13 @@ void InstallKeyMap(TScintilla &editor)
 bool HandleEditorKey(TScintilla &editor, QKeyEvent *event)
 {
     int modifiers = EngineModifiers(event->modifiers());
+    // Pasting by key asks for the room first, as the Paste command does.
+    if (const TSciKeyCommand *binding = FindBinding(EngineKey(event->key()), modifiers);
+        binding && binding->Command == S::SCI_PASTE) {
+        editor.Paste();
+        event->accept();
+        return true;
+    }
     if (event->modifiers() & Qt::KeypadModifier) {
         const int key = KeypadKey(event->key());
         if (const TSciKeyCommand *binding = key ? FindBinding(key, modifiers) : nullptr) {

@@ -10,10 +10,15 @@
 #include "editor/TSciStreamDefault.h"
 
 #include <QAccessibleWidget>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
 #include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -207,8 +212,34 @@ void TScintilla::Copy()
 
 void TScintilla::Paste()
 {
-    if (Send(S::SCI_CANPASTE))
-        Send(S::SCI_PASTE);
+    if (!Send(S::SCI_CANPASTE))
+        return;
+    CheckRoomToPaste();
+    Send(S::SCI_PASTE);
+}
+
+void TScintilla::CheckRoomToPaste() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    const QString text = data->text();
+    // The text's size in UTF-8, counted without making a copy of it.
+    qint64 bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    // The engine cannot run out of memory halfway through an insertion and stay intact, so
+    // the room is asked for first: the text converted twice on its way in, the text and its
+    // styling grown beside the document's old buffers, and the copy kept for undo.
+    const qint64 room = 2 * (TextLength() + bytes) + 3 * bytes;
+    void *volatile probe = std::malloc(static_cast<std::size_t>(room));
+    const bool fits = probe != nullptr;
+    std::free(probe);
+    if (!fits)
+        throw std::runtime_error(
+            QStringLiteral("Out of memory: the clipboard's text (%1 bytes) cannot be pasted.")
+                .arg(bytes)
+                .toStdString());
 }
 
 void TScintilla::SetStreamer(std::unique_ptr<TSciStreamDefault> streamer)
@@ -304,10 +335,42 @@ void TScintilla::EngineModified(int position, int modificationType, const char *
                    foldLevelPrev);
 }
 
+bool TScintilla::Guarded(QEvent *event, const std::function<bool()> &handle)
+{
+    try {
+        return handle();
+    } catch (const std::bad_alloc &) {
+        if (OnError)
+            OnError(event->type() == QEvent::KeyPress
+                        ? QStringLiteral("Out of memory: the key was not completed.")
+                        : QStringLiteral("Out of memory: the editor's last action was not "
+                                         "completed."));
+    } catch (const std::exception &e) {
+        if (OnError)
+            OnError(QString::fromUtf8(e.what()));
+    }
+    event->accept();
+    return true;
+}
+
+bool TScintilla::event(QEvent *event)
+{
+    return Guarded(event, [this, event] { return QsciScintillaBase::event(event); });
+}
+
+bool TScintilla::viewportEvent(QEvent *event)
+{
+    return Guarded(event, [this, event] { return QsciScintillaBase::viewportEvent(event); });
+}
+
 void TScintilla::keyPressEvent(QKeyEvent *event)
 {
-    if (!HandleEditorKey(*this, event))
-        QsciScintillaBase::keyPressEvent(event);
+    // Caught here already, next to the engine, rather than through Qt's own event code.
+    Guarded(event, [this, event] {
+        if (!HandleEditorKey(*this, event))
+            QsciScintillaBase::keyPressEvent(event);
+        return true;
+    });
 }
 
 bool TScintilla::focusNextPrevChild(bool)

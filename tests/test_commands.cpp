@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <new>
+
 namespace {
 
 
@@ -450,6 +452,18 @@ private slots:
         QCOMPARE(f.Prompts.BoxesSeen[0].Icon, TMsgIcon::Error);
         QTest::keyClick(f.W().sMain, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(f.W().sdtMain->Count(), 2);
+    }
+
+    void RunningOutOfMemoryInACommandNamesTheCommand()
+    {
+        TWindowFixture f;
+        f.W().Run([] { throw std::bad_alloc(); }, "Paste");
+        f.W().Run([] { throw std::bad_alloc(); });
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Title, QStringLiteral("Error"));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Text, QStringLiteral("Out of memory: Paste was not completed."));
+        QCOMPARE(f.Prompts.BoxesSeen[1].Text,
+                 QStringLiteral("Out of memory: the command was not completed."));
     }
 
     void NoMenuOfTheWindowShowsACheckMark()

@@ -1,6 +1,6 @@
 // What opening refuses, through the real commands: anything but a regular file, at once; a
-// file too large for the engine, before a byte is read; and a file that does not fit in memory,
-// with an error box after which the program goes on with its other documents.
+// file too large for the engine, before a byte is read; and a file (or a paste) that does not
+// fit in memory, with an error box after which the program goes on with its documents intact.
 #include "TestSupport.h"
 
 #include "documents/DocumentList.h"
@@ -9,6 +9,8 @@
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 #include <csignal>
@@ -274,6 +276,48 @@ private slots:
             });
             QCOMPARE(rc, 0);
         }
+#endif
+    }
+
+    void OutOfMemoryForAPasteIsAnErrorAndTheDocumentStays()
+    {
+#ifdef QUARN_ASAN
+        QSKIP("the address sanitizer reserves terabytes of address space: RLIMIT_AS cannot apply");
+#else
+        QTemporaryDir dir;
+        const QString page = dir.filePath("page.php");
+        WriteFileBytes(page, "<p>kept</p>");
+        const int rc = InChild([&]() -> int {
+            TWindowFixture f;
+            TfMain &w = f.W();
+            w.FileCommands().OpenDocument(page);
+            QTest::keyClicks(w.sMain, "x");
+            const qsizetype size = qsizetype(300) * 1024 * 1024;
+            QApplication::clipboard()->setText(QString(size, QLatin1Char('a')));
+            const rlimit limit{AddressSpaceInUse() + rlim_t(256) * 1024 * 1024, RLIM_INFINITY};
+            setrlimit(RLIMIT_AS, &limit);
+            const QString expected =
+                QStringLiteral("Out of memory: the clipboard's text (%1 bytes) cannot be pasted.")
+                    .arg(size);
+            // The Paste command, and the two keys bound to pasting.
+            w.aPasteExecute(nullptr);
+            QTest::keyClick(w.sMain, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(w.sMain, Qt::Key_Insert, Qt::ShiftModifier);
+            if (f.Prompts.BoxesSeen.size() != 3)
+                return 1;
+            for (const TMessageBox &box : f.Prompts.BoxesSeen)
+                if (box.Title != QLatin1String("Error") || box.Text != expected)
+                    return 2;
+            if (w.sMain->Text() != "x<p>kept</p>")
+                return 3;
+            // With a text that fits, pasting works again.
+            QApplication::clipboard()->setText(QStringLiteral("ok"));
+            QTest::keyClick(w.sMain, Qt::Key_V, Qt::ControlModifier);
+            w.aSaveExecute(nullptr);
+            return ReadFileBytes(page) == "xok<p>kept</p>" && f.Prompts.BoxesSeen.size() == 3 ? 0
+                                                                                           : 4;
+        });
+        QCOMPARE(rc, 0);
 #endif
     }
 };
