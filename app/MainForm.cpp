@@ -77,7 +77,8 @@ void TfMain::FormCreate(QObject *)
     // 2. The entry for the tab the tab control has already made.
     FDocuments->AddOpenFile(UntitledFileName, true);
     // 3. The file named on the command line.
-    Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); }, "opening the start-up file");
+    Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); },
+        "opening the start-up file");
     // 4.
     UpdateCaption(OpenFiles()[sdtMain->CurrentIndex()].FileName);
     // 5. A manual's item works only when the manual was there at start.

@@ -23,9 +23,9 @@ protected:
         if (acceptMode() == AcceptOpen && !suffix.isEmpty()) {
             setDefaultSuffix(QString());
             const QStringList asTyped = selectedFiles();
-            const bool exist =
-                !asTyped.isEmpty() && std::all_of(asTyped.begin(), asTyped.end(),
-                                                  [](const QString &f) { return QFileInfo::exists(f); });
+            const bool exist = !asTyped.isEmpty() &&
+                               std::all_of(asTyped.begin(), asTyped.end(),
+                                           [](const QString &f) { return QFileInfo::exists(f); });
             if (exist) {
                 // The chosen path is read back after the dialog closes: the extension stays off.
                 QFileDialog::accept();

@@ -18,9 +18,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <stdexcept>
-#include <new>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,8 +283,8 @@ void TScintilla::LoadDocumentFile(const QString &path)
         FStreamer->TransferIn(*this, fd, path);
     } catch (const std::bad_alloc &) {
         // The engine's buffers may be half grown: the document is not touched again.
-        throw EDocumentLost(FileErrorText(FileErrorFormat::Open, path,
-                                          QStringLiteral("There is not enough memory to load it.")));
+        throw EDocumentLost(FileErrorText(
+            FileErrorFormat::Open, path, QStringLiteral("There is not enough memory to load it.")));
     } catch (...) {
         DiscardPartialLoad();
         throw;
