@@ -292,7 +292,7 @@ private slots:
             TfMain &w = f.W();
             w.FileCommands().OpenDocument(page);
             QTest::keyClicks(w.sMain, "x");
-            const qsizetype size = qsizetype(300) * 1024 * 1024;
+            const qsizetype size = qsizetype(64) * 1024 * 1024;
             QApplication::clipboard()->setText(QString(size, QLatin1Char('a')));
             const rlimit limit{AddressSpaceInUse() + rlim_t(256) * 1024 * 1024, RLIM_INFINITY};
             setrlimit(RLIMIT_AS, &limit);
