@@ -78,6 +78,7 @@ long MaxResidentKiB()
     return usage.ru_maxrss;
 }
 
+#ifndef QUARN_ASAN
 // Runs check in a child process and returns its exit code (100 and up: it did not exit).
 int InChild(const std::function<int()> &check)
 {
@@ -98,6 +99,7 @@ rlim_t AddressSpaceInUse()
     const long pages = statm.readAll().split(' ').value(0).toLong();
     return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 } // namespace
 
