@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include <exception>
+#include <new>
 
 TfMain::TfMain(const TServices &services, QWidget *parent)
     : QMainWindow(parent), FServices(services)
@@ -47,6 +48,8 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
                       foldLevelNow, foldLevelPrev);
     };
     sdtMain->OnChange = [this] { sdtMainChange(sdtMain); };
+    // Keys and mouse actions the editor handles itself meet the same error box as commands.
+    sMain->OnError = [this](const QString &text) { ShowError(text); };
 
     CreateActions(*this);
     BuildMenuBar(*this);
@@ -60,6 +63,7 @@ TfMain::~TfMain()
     // The tab control's notifications must not reach a half-destroyed window.
     sdtMain->OnChange = nullptr;
     sMain->OnModified = nullptr;
+    sMain->OnError = nullptr;
 }
 
 TOpenFiles &TfMain::OpenFiles()
@@ -74,7 +78,8 @@ void TfMain::FormCreate(QObject *)
     // 2. The entry for the tab the tab control has already made.
     FDocuments->AddOpenFile(UntitledFileName, true);
     // 3. The file named on the command line.
-    Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); });
+    Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); },
+        "opening the start-up file");
     // 4.
     UpdateCaption(OpenFiles()[sdtMain->CurrentIndex()].FileName);
     // 5. A manual's item works only when the manual was there at start.
@@ -104,14 +109,27 @@ void TfMain::UpdateCaption(const QString &fileName)
 {
     const QString caption = FileNamePart(fileName) +
                             QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
-    setWindowTitle(caption);
+    // Qt takes "[*]" in a title for its unsaved-changes mark and drops it; doubled, it shows as
+    // it stands, so a file named x[*]y.txt keeps its name in the caption.
+    setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
     SetApplicationTitle(caption);
 }
 
-void TfMain::Run(const std::function<void()> &command)
+QMenu *TfMain::createPopupMenu()
+{
+    // Qt's own menu of the toolbars, on the menu bar and the toolbar row, shows check marks,
+    // which no menu of this program has; View › Toolbars brings a closed toolbar back.
+    return nullptr;
+}
+
+void TfMain::Run(const std::function<void()> &command, const char *what)
 {
     try {
         command();
+    } catch (const std::bad_alloc &) {
+        // The failed allocation is given back by now: the box and the program can go on.
+        ShowError(QStringLiteral("Out of memory: %1 was not completed.")
+                      .arg(what ? QString::fromUtf8(what) : QStringLiteral("the command")));
     } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -131,7 +149,7 @@ void TfMain::ShowError(const QString &text)
 void TfMain::closeEvent(QCloseEvent *event)
 {
     bool canClose = false;
-    Run([&] { canClose = FormCloseQuery(this); });
+    Run([&] { canClose = FormCloseQuery(this); }, "closing the window");
     event->setAccepted(canClose);
 }
 
@@ -151,45 +169,53 @@ void TfMain::sdtMainChange(QObject *)
     FDocuments->TabChanged();
 }
 
-void TfMain::aNewExecute(QObject *) { Run([this] { FFileCommands->New(); }); }
-void TfMain::aOpenExecute(QObject *) { Run([this] { FFileCommands->Open(); }); }
-void TfMain::aSaveExecute(QObject *) { Run([this] { FFileCommands->Save(); }); }
-void TfMain::aSaveAsExecute(QObject *) { Run([this] { FFileCommands->SaveAs(); }); }
-void TfMain::aCloseExecute(QObject *) { Run([this] { FFileCommands->Close(); }); }
-void TfMain::aExitExecute(QObject *) { Run([this] { FFileCommands->Exit(); }); }
-void TfMain::aPreviousExecute(QObject *) { Run([this] { FDocuments->Previous(); }); }
-void TfMain::aNextExecute(QObject *) { Run([this] { FDocuments->Next(); }); }
-void TfMain::aUndoExecute(QObject *) { Run([this] { sMain->Undo(); }); }
-void TfMain::aRedoExecute(QObject *) { Run([this] { sMain->Redo(); }); }
-void TfMain::aCutExecute(QObject *) { Run([this] { sMain->Cut(); }); }
-void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }); }
-void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }); }
+void TfMain::aNewExecute(QObject *) { Run([this] { FFileCommands->New(); }, "New"); }
+void TfMain::aOpenExecute(QObject *) { Run([this] { FFileCommands->Open(); }, "Open"); }
+void TfMain::aSaveExecute(QObject *) { Run([this] { FFileCommands->Save(); }, "Save"); }
+void TfMain::aSaveAsExecute(QObject *) { Run([this] { FFileCommands->SaveAs(); }, "Save As"); }
+void TfMain::aCloseExecute(QObject *) { Run([this] { FFileCommands->Close(); }, "Close"); }
+void TfMain::aExitExecute(QObject *) { Run([this] { FFileCommands->Exit(); }, "Exit"); }
+void TfMain::aPreviousExecute(QObject *)
+{
+    Run([this] { FDocuments->Previous(); }, "Previous");
+}
+void TfMain::aNextExecute(QObject *) { Run([this] { FDocuments->Next(); }, "Next"); }
+void TfMain::aUndoExecute(QObject *) { Run([this] { sMain->Undo(); }, "Undo"); }
+void TfMain::aRedoExecute(QObject *) { Run([this] { sMain->Redo(); }, "Redo"); }
+void TfMain::aCutExecute(QObject *) { Run([this] { sMain->Cut(); }, "Cut"); }
+void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }, "Copy"); }
+void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }, "Paste"); }
 void TfMain::aHighlightPHPExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("PHP")); });
+    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("PHP")); }, "PHP/HTML/XML");
 }
 void TfMain::aHighlightCSSExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("CSS")); });
+    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("CSS")); }, "CSS");
 }
 void TfMain::aHighlightNoneExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("null")); });
+    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("null")); }, "Plain Text");
 }
 
-void TfMain::TBXItem36Click(QObject *) { Run([this] { InsertDoctype(*sMain); }); }
+void TfMain::TBXItem36Click(QObject *)
+{
+    Run([this] { InsertDoctype(*sMain); }, "XHTML Doctype");
+}
 
 void TfMain::manPHPClick(QObject *)
 {
-    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, PHPManualFile); });
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, PHPManualFile); },
+        "PHP Manual");
 }
 
 void TfMain::manMySQLClick(QObject *)
 {
-    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); });
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); },
+        "MySQL Manual");
 }
 
 // View › Toolbars brings back a toolbar that was closed, where it was.
-void TfMain::TBXItem25Click(QObject *) { Run([this] { tbxFile->show(); }); }
-void TfMain::TBXItem26Click(QObject *) { Run([this] { tbxView->show(); }); }
-void TfMain::TBXItem27Click(QObject *) { Run([this] { tbxEdit->show(); }); }
+void TfMain::TBXItem25Click(QObject *) { Run([this] { tbxFile->show(); }, "Toolbars › File"); }
+void TfMain::TBXItem26Click(QObject *) { Run([this] { tbxView->show(); }, "Toolbars › View"); }
+void TfMain::TBXItem27Click(QObject *) { Run([this] { tbxEdit->show(); }, "Toolbars › Edit"); }

@@ -110,7 +110,10 @@ public:
 
     void UpdateCaption(const QString &fileName);
     // Runs one command: an error it raises is shown in the error box, and the program goes on.
-    void Run(const std::function<void()> &command);
+    // what names the command in the box when memory ran out.
+    void Run(const std::function<void()> &command, const char *what = nullptr);
+
+    QMenu *createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,8 +1,46 @@
 #include "app/QtPrompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// Qt appends the default extension to every typed name without a dot, even one that exists as
+// typed: README would become README.php, "File not found". In the open dialog a name that
+// exists is taken as it stands; the extension goes only onto one that does not.
+class TQtFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QString suffix = defaultSuffix();
+        if (acceptMode() == AcceptOpen && !suffix.isEmpty()) {
+            setDefaultSuffix(QString());
+            const QStringList asTyped = selectedFiles();
+            const bool exist = !asTyped.isEmpty() &&
+                               std::all_of(asTyped.begin(), asTyped.end(),
+                                           [](const QString &f) { return QFileInfo::exists(f); });
+            if (exist) {
+                // The chosen path is read back after the dialog closes: the extension stays off.
+                QFileDialog::accept();
+                // Still open when the name was a folder, which the dialog has entered.
+                if (isVisible())
+                    setDefaultSuffix(suffix);
+                return;
+            }
+            setDefaultSuffix(suffix);
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 void ConfigureFileDialog(QFileDialog &qt, const TFileDialog &dialog)
 {
@@ -22,7 +60,7 @@ void ConfigureFileDialog(QFileDialog &qt, const TFileDialog &dialog)
 
 bool TQtPrompts::Execute(TFileDialog &dialog)
 {
-    QFileDialog qt(FOwner);
+    TQtFileDialog qt(FOwner);
     ConfigureFileDialog(qt, dialog);
     if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty())
         return false;
@@ -37,6 +75,8 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const TMessageBox &box, QWidget *ow
 {
     auto qt = std::make_unique<QMessageBox>(owner);
     qt->setWindowTitle(box.Title);
+    // File names may look like markup (<i>z.php): every box shows its text as it stands.
+    qt->setTextFormat(Qt::PlainText);
     qt->setText(box.Text);
     switch (box.Icon) {
     case TMsgIcon::Information: qt->setIcon(QMessageBox::Information); break;

@@ -35,14 +35,21 @@ void TFileCommands::OpenDocument(const QString &path)
         const oFile previous = files[0];
         files.RemoveOpenFile(0);
         files.AddOpenFile(path, false);
-        try {
-            LoadIntoCurrent(path);
-        } catch (...) {
-            // An entry naming the unread file over an empty document would let a later Save
-            // overwrite that file with nothing.
+        // An entry naming the unread file over an empty document would let a later Save
+        // overwrite that file with nothing.
+        const auto restore = [&files, &previous] {
             files.RemoveOpenFile(0);
             files.AddOpenFile(previous.FileName, previous.IsUntitled);
             files[0].Modified = previous.Modified;
+        };
+        try {
+            LoadIntoCurrent(path);
+        } catch (const EDocumentLost &) {
+            restore();
+            FTabs.RenewCurrent();
+            throw;
+        } catch (...) {
+            restore();
             throw;
         }
     } else {

@@ -10,6 +10,13 @@ public:
     explicit EFileError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A load that ran out of memory inside the engine. The engine does not survive that intact:
+// the document it was loading into can only be thrown away and replaced by a fresh one.
+class EDocumentLost : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // "Cannot open file "path". reason" and its siblings: the path as given, then the system's text
 // for errno, or a reason of our own.
 QString FileErrorText(const char *format, const QString &path, int error);

@@ -66,6 +66,25 @@ int KeypadKey(int qtKey)
     return 0;
 }
 
+// A modifier pressed on its own is left to the engine widget, which does nothing with it.
+bool IsModifierKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const TSciKeyCommand *FindBinding(int key, int modifiers)
 {
     for (const TSciKeyCommand &binding : KeyMap::KeyCommands)
@@ -86,6 +105,13 @@ void InstallKeyMap(TScintilla &editor)
 bool HandleEditorKey(TScintilla &editor, QKeyEvent *event)
 {
     int modifiers = EngineModifiers(event->modifiers());
+    // Pasting by key asks for the room first, as the Paste command does.
+    if (const TSciKeyCommand *binding = FindBinding(EngineKey(event->key()), modifiers);
+        binding && binding->Command == S::SCI_PASTE) {
+        editor.Paste();
+        event->accept();
+        return true;
+    }
     if (event->modifiers() & Qt::KeypadModifier) {
         const int key = KeypadKey(event->key());
         if (const TSciKeyCommand *binding = key ? FindBinding(key, modifiers) : nullptr) {
@@ -95,10 +121,12 @@ bool HandleEditorKey(TScintilla &editor, QKeyEvent *event)
         }
         // Not bound: a plain keypad + still types "+".
     }
-    if (modifiers & (S::SCMOD_CTRL | S::SCMOD_META)) {
-        // A chord the key map does not take runs nothing and types nothing, whether the
-        // platform gave it a control character or, as synthesised key events do, the printable
-        // one.
+    if ((modifiers & (S::SCMOD_CTRL | S::SCMOD_ALT | S::SCMOD_META)) &&
+        !IsModifierKey(event->key())) {
+        // A Ctrl, Alt or Meta chord the key map does not take runs nothing and types nothing:
+        // not its letter (Alt+Q would type "q"), not a control character, and no scrolling by
+        // the scroll area under the engine (Alt+Up). Menu titles and tab mnemonics are
+        // shortcuts, which take their keys before the editor sees them.
         if (event->key() == Qt::Key_Backtab)
             modifiers |= S::SCMOD_SHIFT;
         if (!FindBinding(EngineKey(event->key()), modifiers)) {

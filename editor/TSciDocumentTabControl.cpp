@@ -119,6 +119,17 @@ void TSciDocumentTabControl::CloseCurrent()
         OnChange();
 }
 
+void TSciDocumentTabControl::RenewCurrent()
+{
+    TSciDocument &doc = CurrentDocument();
+    auto fresh = std::make_unique<TSciDocHandle>(*FEditor, FEditor->Send(S::SCI_CREATEDOCUMENT));
+    FEditor->Send(S::SCI_SETDOCPOINTER, 0, fresh->Pointer());
+    doc.Handle = std::move(fresh);
+    doc.State = TSciViewState{};
+    FEditor->ApplyDocumentSettings();
+    FEditor->SetSelectedLanguage(FEditor->SelectedLanguage());
+}
+
 void TSciDocumentTabControl::Activate(int index)
 {
     if (index == FCurrent || index < 0 || index >= Count())

@@ -66,6 +66,9 @@ public:
     // Removes the current document; the only one is replaced by an empty "Untitled." one.
     // A neighbour becomes current; raises OnChange.
     void CloseCurrent();
+    // Gives the current tab a fresh empty engine document in place of its own, which is
+    // released unread; name and language stay. Raises no OnChange.
+    void RenewCurrent();
     // Switches to tab index, saving the current document's state and restoring index's.
     // Raises no OnChange.
     void Activate(int index);

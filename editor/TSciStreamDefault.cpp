@@ -18,8 +18,17 @@ struct TTextRange {
 
 TSciStreamDefault::TSciStreamDefault() : FBuffer(ChunkSize + 1) {}
 
+QString TSciStreamDefault::TooLargeText(const QString &path)
+{
+    return FileErrorText(FileErrorFormat::Open, path,
+                         QStringLiteral("The file is too large: this editor takes files below "
+                                        "2 GiB (at most %1 bytes).")
+                             .arg(MaxFileSize));
+}
+
 void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &path)
 {
+    std::int64_t total = 0;
     for (;;) {
         const ssize_t n = ::read(fd, FBuffer.data(), ChunkSize);
         if (n < 0) {
@@ -29,6 +38,9 @@ void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &pa
         }
         if (n == 0)
             break;
+        total += n;
+        if (total > MaxFileSize)
+            throw EFileError(TooLargeText(path));
         editor.Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(n),
                     reinterpret_cast<sptr_t>(FBuffer.data()));
     }

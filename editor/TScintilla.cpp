@@ -11,11 +11,17 @@
 #include "editor/TSciStreamDefault.h"
 
 #include <QAccessibleWidget>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +66,20 @@ QAccessibleInterface *EditorAccessible(const QString &className, QObject *object
     if (className == QLatin1String("TScintilla") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
     return nullptr;
+}
+
+// Only regular files below the size limit are loaded: a FIFO would block until a writer came
+// and a device such as /dev/zero never ends. Files under /proc are regular (with size 0) and
+// load; their size is checked while they are read.
+void CheckLoadable(const QString &path, const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        throw EFileError(FileErrorText(FileErrorFormat::Open, path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw EFileError(
+            FileErrorText(FileErrorFormat::Open, path, NotRegularFileReason()));
+    if (st.st_size > TSciStreamDefault::MaxFileSize)
+        throw EFileError(TSciStreamDefault::TooLargeText(path));
 }
 
 } // namespace
@@ -193,8 +213,34 @@ void TScintilla::Copy()
 
 void TScintilla::Paste()
 {
-    if (Send(S::SCI_CANPASTE))
-        Send(S::SCI_PASTE);
+    if (!Send(S::SCI_CANPASTE))
+        return;
+    CheckRoomToPaste();
+    Send(S::SCI_PASTE);
+}
+
+void TScintilla::CheckRoomToPaste() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    const QString text = data->text();
+    // The text's size in UTF-8, counted without making a copy of it.
+    qint64 bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    // The engine cannot run out of memory halfway through an insertion and stay intact, so
+    // the room is asked for first: the text converted twice on its way in, the text and its
+    // styling grown beside the document's old buffers, and the copy kept for undo.
+    const qint64 room = 2 * (TextLength() + bytes) + 3 * bytes;
+    void *volatile probe = std::malloc(static_cast<std::size_t>(room));
+    const bool fits = probe != nullptr;
+    std::free(probe);
+    if (!fits)
+        throw std::runtime_error(
+            QStringLiteral("Out of memory: the clipboard's text (%1 bytes) cannot be pasted.")
+                .arg(bytes)
+                .toStdString());
 }
 
 void TScintilla::SetStreamer(std::unique_ptr<TSciStreamDefault> streamer)
@@ -210,38 +256,52 @@ void TScintilla::LoadDocumentFile(const QString &path)
     Send(S::SCI_CLEARALL);
 
     const QByteArray native = QFile::encodeName(path);
+    // Looking before opening spares a device the side effects of an open; a name that cannot
+    // be looked at gets its reason from the open below.
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        CheckLoadable(path, st);
     int fd;
+    // O_NONBLOCK: a FIFO put in place after the look must not hold the open until a writer
+    // comes. Reads of a regular file do not heed it.
     do
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
     TFdCloser closer(fd);
-    struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
-    if (S_ISDIR(st.st_mode))
-        throw EFileError(FileErrorText(FileErrorFormat::Open, path, EISDIR));
+    CheckLoadable(path, st);
 
     TModEventMaskGuard quiet(*this);
     Send(S::SCI_CLEARALL);
-    // Sizing the document first spares the engine growing it chunk by chunk. The code page
-    // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and switching
-    // it would throw away the styling and the folds of the document.
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
     try {
+        // Sizing the document first spares the engine growing it chunk by chunk. The code page
+        // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and
+        // switching it would throw away the styling and the folds of the document.
+        if (st.st_size > 0)
+            Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
         FStreamer->TransferIn(*this, fd, path);
+    } catch (const std::bad_alloc &) {
+        // The engine's buffers may be half grown: the document is not touched again.
+        throw EDocumentLost(FileErrorText(
+            FileErrorFormat::Open, path, QStringLiteral("There is not enough memory to load it.")));
     } catch (...) {
-        // Never leave part of a file behind: saved later, it would cut the file short.
-        Send(S::SCI_CLEARALL);
-        Send(S::SCI_EMPTYUNDOBUFFER);
-        Send(S::SCI_SETSAVEPOINT);
+        DiscardPartialLoad();
         throw;
     }
     Send(S::SCI_EMPTYUNDOBUFFER);
     Send(S::SCI_SETSAVEPOINT);
     Send(S::SCI_GOTOPOS, 0);
+}
+
+void TScintilla::DiscardPartialLoad()
+{
+    // Never leave part of a file behind: saved later, it would cut the file short.
+    Send(S::SCI_CLEARALL);
+    Send(S::SCI_EMPTYUNDOBUFFER);
+    Send(S::SCI_SETSAVEPOINT);
 }
 
 void TScintilla::SaveDocumentFile(const QString &path)
@@ -278,10 +338,42 @@ void TScintilla::EngineModified(int position, int modificationType, const char *
                    foldLevelPrev);
 }
 
+bool TScintilla::Guarded(QEvent *event, const std::function<bool()> &handle)
+{
+    try {
+        return handle();
+    } catch (const std::bad_alloc &) {
+        if (OnError)
+            OnError(event->type() == QEvent::KeyPress
+                        ? QStringLiteral("Out of memory: the key was not completed.")
+                        : QStringLiteral("Out of memory: the editor's last action was not "
+                                         "completed."));
+    } catch (const std::exception &e) {
+        if (OnError)
+            OnError(QString::fromUtf8(e.what()));
+    }
+    event->accept();
+    return true;
+}
+
+bool TScintilla::event(QEvent *event)
+{
+    return Guarded(event, [this, event] { return QsciScintillaBase::event(event); });
+}
+
+bool TScintilla::viewportEvent(QEvent *event)
+{
+    return Guarded(event, [this, event] { return QsciScintillaBase::viewportEvent(event); });
+}
+
 void TScintilla::keyPressEvent(QKeyEvent *event)
 {
-    if (!HandleEditorKey(*this, event))
-        QsciScintillaBase::keyPressEvent(event);
+    // Caught here already, next to the engine, rather than through Qt's own event code.
+    Guarded(event, [this, event] {
+        if (!HandleEditorKey(*this, event))
+            QsciScintillaBase::keyPressEvent(event);
+        return true;
+    });
 }
 
 bool TScintilla::focusNextPrevChild(bool)

@@ -65,6 +65,7 @@ public:
 
     // File transfer; both need the streamer given by SetStreamer.
     void SetStreamer(std::unique_ptr<TSciStreamDefault> streamer);
+    // Raises EDocumentLost when memory ran out: the current document must then be replaced.
     void LoadDocumentFile(const QString &path);
     void SaveDocumentFile(const QString &path);
 
@@ -75,12 +76,21 @@ public:
 
     TSciModifiedEvent OnModified;
     TSciMessageRecorder Recorder;
+    // Shows an error raised while the editor handled a key, a mouse action or a drop itself,
+    // outside any command; nothing is let through to Qt's event loop.
+    std::function<void(const QString &text)> OnError;
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void DiscardPartialLoad();
+    // Raises an error when the clipboard's text will not fit in memory beside the document.
+    void CheckRoomToPaste() const;
+    bool Guarded(QEvent *event, const std::function<bool()> &handle);
     void EngineModified(int position, int modificationType, const char *text, int len,
                         int linesAdded, int line, int foldLevelNow, int foldLevelPrev, int token,
                         int annotationLinesAdded);

@@ -6,13 +6,18 @@
 #include "editor/TScintilla.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
+
+#include <new>
 
 namespace {
 
@@ -447,6 +452,48 @@ private slots:
         QCOMPARE(f.Prompts.BoxesSeen[0].Icon, TMsgIcon::Error);
         QTest::keyClick(f.W().sMain, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(f.W().sdtMain->Count(), 2);
+    }
+
+    void RunningOutOfMemoryInACommandNamesTheCommand()
+    {
+        TWindowFixture f;
+        f.W().Run([] { throw std::bad_alloc(); }, "Paste");
+        f.W().Run([] { throw std::bad_alloc(); });
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Title, QStringLiteral("Error"));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Text, QStringLiteral("Out of memory: Paste was not completed."));
+        QCOMPARE(f.Prompts.BoxesSeen[1].Text,
+                 QStringLiteral("Out of memory: the command was not completed."));
+    }
+
+    void NoMenuOfTheWindowShowsACheckMark()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        for (QMenu *menu : f.W().findChildren<QMenu *>())
+            for (QAction *action : menu->actions())
+                QVERIFY2(!action->isCheckable(), qPrintable(menu->objectName() + ": " + action->text()));
+        // Qt's own menu of the toolbars, offered on a right click on the menu bar or the
+        // toolbar row, has a check mark per toolbar: the window offers none.
+        QVERIFY(!f.W().createPopupMenu());
+        int popups = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&popups] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                ++popups;
+                popup->close();
+            }
+        });
+        closer.start(10);
+        for (QWidget *target : std::initializer_list<QWidget *>{
+                 f.W().tbxMenu, f.W().tbxFile, f.W().tbxEdit, f.W().tbxView}) {
+            const QPoint at(target->width() - 2, target->height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+            QTest::qWait(30);
+        }
+        QCOMPARE(popups, 0);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void ToolbarsItemsBringBackAClosedToolbar_data()

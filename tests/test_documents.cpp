@@ -7,6 +7,7 @@
 #include "editor/TScintilla.h"
 
 #include <QTabBar>
+#include <QWindow>
 #include <QtTest>
 
 using S = QsciScintillaBase;
@@ -221,6 +222,29 @@ private slots:
         f.W().UpdateCaption("/var/www/site/index.php");
         QCOMPARE(f.W().windowTitle(), QStringLiteral("index.php - quarn"));
         QCOMPARE(TfMain::ApplicationTitleText(), QStringLiteral("index.php - quarn"));
+    }
+
+    void CaptionShowsTheNameExactlyAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Qt's modified mark") << "x[*]y.txt";
+        QTest::newRow("the mark twice") << "[*][*].php";
+        QTest::newRow("the mark inside brackets") << "[[*]*].css";
+        QTest::newRow("markup and an ampersand") << "<i>z&amp;.php";
+    }
+    void CaptionShowsTheNameExactlyAsItIs()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WriteFileBytes(path, "a");
+        TWindowFixture f({path});
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+        f.W().show();
+        QVERIFY(f.W().windowHandle());
+        // The title the window system is given, after Qt's own treatment of the caption.
+        QCOMPARE(f.W().windowHandle()->title(), name + " - quarn");
+        QCOMPARE(TfMain::ApplicationTitleText(), name + " - quarn");
     }
 };
 

@@ -173,25 +173,96 @@ private slots:
         QTest::newRow("Ctrl++ off the keypad") << int(Qt::Key_Plus) << Ctrl << QString();
         QTest::newRow("Meta+A") << int(Qt::Key_A) << int(Qt::MetaModifier) << QString();
         QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << Ctrl + Shift << QString();
+        QTest::newRow("Ctrl+Page Up") << int(Qt::Key_PageUp) << Ctrl << QString();
+        // Alt chords carry their letter, under X11 as in a test's key click.
+        QTest::newRow("Alt+Q") << int(Qt::Key_Q) << Alt << QStringLiteral("q");
+        QTest::newRow("Alt+Shift+W") << int(Qt::Key_W) << Alt + Shift << QStringLiteral("W");
+        QTest::newRow("Alt+J") << int(Qt::Key_J) << Alt << QStringLiteral("j");
+        QTest::newRow("Alt+5") << int(Qt::Key_5) << Alt << QStringLiteral("5");
+        QTest::newRow("Alt+Space") << int(Qt::Key_Space) << Alt << QStringLiteral(" ");
+        QTest::newRow("Alt+Up") << int(Qt::Key_Up) << Alt << QString();
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << Alt << QString();
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Alt << QString();
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << Alt << QString();
+        QTest::newRow("Alt+Page Down") << int(Qt::Key_PageDown) << Alt << QString();
+        QTest::newRow("Alt+Delete") << int(Qt::Key_Delete) << Alt << QString();
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << Alt << QStringLiteral("\r");
+        QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << Alt << QStringLiteral("\t");
+        QTest::newRow("Shift+Alt+Backspace") << int(Qt::Key_Backspace) << Alt + Shift << QString();
+        QTest::newRow("Ctrl+Alt+Q") << int(Qt::Key_Q) << Ctrl + Alt << QStringLiteral("q");
+        QTest::newRow("Ctrl+Alt+Home") << int(Qt::Key_Home) << Ctrl + Alt << QString();
+        QTest::newRow("Meta+Q") << int(Qt::Key_Q) << int(Qt::MetaModifier) << QStringLiteral("q");
+        QTest::newRow("Meta+Up") << int(Qt::Key_Up) << int(Qt::MetaModifier) << QString();
+        QTest::newRow("Meta+Backspace")
+            << int(Qt::Key_Backspace) << int(Qt::MetaModifier) << QString();
+        QTest::newRow("Alt+Meta+End") << int(Qt::Key_End) << Alt + int(Qt::MetaModifier) << QString();
     }
     void UnboundChordsDoNothing()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, eventText);
-        // The engine's own key map would move the caret a paragraph on Ctrl+[ and Ctrl+].
-        SetText(E(), "abc\r\n\r\ndef\r\n\r\nghi", 9, 9);
+        // The engine's own key map would move the caret a paragraph on Ctrl+[ and Ctrl+]; the
+        // scroll area under the engine would scroll on Alt+arrows.
+        QByteArray tail;
+        for (int i = 0; i < 300; ++i)
+            tail += "\r\nline";
+        SetText(E(), "abc\r\n\r\ndef\r\n\r\nghi" + tail, 9, 9);
         QTest::keyClicks(&E(), "x");
+        E().Send(S::SCI_SETFIRSTVISIBLELINE, 1);
+        const sptr_t firstVisible = E().Send(S::SCI_GETFIRSTVISIBLELINE);
+        QCOMPARE(firstVisible, sptr_t{1});
         if (eventText.isNull())
             Click(&E(), key, modifiers);
         else
             QTest::sendKeyEvent(QTest::Click, &E(), static_cast<Qt::Key>(key), eventText,
                                 Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(E().Text(), QByteArray("abc\r\n\r\ndexf\r\n\r\nghi"));
+        QCOMPARE(E().Text(), "abc\r\n\r\ndexf\r\n\r\nghi" + tail);
+        QCOMPARE(E().Send(S::SCI_GETFIRSTVISIBLELINE), firstVisible);
+        QCOMPARE(E().Send(S::SCI_GETXOFFSET), sptr_t{0});
         QCOMPARE(E().Send(S::SCI_GETCURRENTPOS), sptr_t{10});
         QCOMPARE(E().Send(S::SCI_GETANCHOR), sptr_t{10});
         QCOMPARE(E().Send(S::SCI_GETZOOM), sptr_t{0});
         QVERIFY(E().Send(S::SCI_CANUNDO));
+    }
+
+    void BoundAltChordsStillAct_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("selections");
+        // From the caret at 5 in "one two\r\nthree four": the caret and anchor afterwards (for a
+        // rectangle, the caret's line), and how many selections there are.
+        QTest::newRow("Alt+End: end of the display line") << int(Qt::Key_End) << Alt << 7 << 7 << 1;
+        QTest::newRow("Alt+Home: start of the display line") << int(Qt::Key_Home) << Alt << 0 << 0 << 1;
+        QTest::newRow("Ctrl+Alt+Right: word part") << int(Qt::Key_Right) << Ctrl + Alt << 7 << 7 << 1;
+        QTest::newRow("Ctrl+Alt+Down: paragraph") << int(Qt::Key_Down) << Ctrl + Alt << 19 << 19 << 1;
+        QTest::newRow("Shift+Alt+Down: rectangle") << int(Qt::Key_Down) << Shift + Alt << 1 << 5 << 2;
+    }
+    void BoundAltChordsStillAct()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, caret);
+        QFETCH(int, anchor);
+        QFETCH(int, selections);
+        SetText(E(), "one two\r\nthree four", 5, 5);
+        Click(&E(), key, modifiers);
+        QCOMPARE(E().Text(), QByteArray("one two\r\nthree four"));
+        QCOMPARE(E().Send(S::SCI_GETSELECTIONS), sptr_t(selections));
+        if (selections > 1) {
+            QCOMPARE(E().Send(S::SCI_GETSELECTIONMODE), sptr_t(S::SC_SEL_RECTANGLE));
+            // The caret goes down to the next line; its column there depends on the font.
+            const sptr_t rectCaret = E().Send(S::SCI_GETRECTANGULARSELECTIONCARET);
+            QCOMPARE(E().Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(rectCaret)),
+                     sptr_t(caret));
+            QCOMPARE(E().Send(S::SCI_GETRECTANGULARSELECTIONANCHOR), sptr_t(anchor));
+        } else {
+            QCOMPARE(E().Send(S::SCI_GETCURRENTPOS), sptr_t(caret));
+            QCOMPARE(E().Send(S::SCI_GETANCHOR), sptr_t(anchor));
+        }
     }
 
     void TabEnterAndArrowsKeepTheFocus_data()

@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using S = QsciScintillaBase;
 
 namespace {
@@ -47,6 +49,19 @@ public:
             WriteFileBytes(dir + "/" + name, bytes);
             FInputs << dir + "/" + name;
         }
+        // Names Open must refuse at once, leaving every document as it was: a FIFO nobody
+        // writes to, a device without end, a link to it, and a file too large for the engine
+        // (sparse: it takes no disk).
+        const QString fifo = dir + "/pipe.php";
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+            FHostile << fifo;
+        FHostile << QStringLiteral("/dev/zero");
+        if (QFile::link(QStringLiteral("/dev/zero"), dir + "/zero.txt"))
+            FHostile << dir + "/zero.txt";
+        QFile huge(dir + "/huge.htm");
+        if (huge.open(QIODevice::WriteOnly) && huge.resize(qint64(0x80000000)))
+            FHostile << huge.fileName();
+        huge.close();
         Restart();
     }
 
@@ -144,8 +159,23 @@ private:
         case 8:
             FLast = "open";
             if (w.sdtMain->Count() < 8) {
-                prompts.FileAnswers.push_back(Pick(6) ? std::optional<QString>(FInputs[Pick(FInputs.size())])
-                                                      : std::nullopt);
+                const int choice = Pick(FInputs.size() + FHostile.size() + 1);
+                if (choice >= 1 + FInputs.size()) {
+                    const QString hostile = FHostile[choice - 1 - FInputs.size()];
+                    FLast = "open " + hostile;
+                    const int before = w.sdtMain->Count();
+                    const QByteArray text = ed->Text();
+                    prompts.FileAnswers.push_back(hostile);
+                    w.aOpenExecute(nullptr);
+                    QVERIFY2(prompts.BoxesSeen.size() == 1 &&
+                                 prompts.BoxesSeen[0].Text.startsWith(
+                                     QStringLiteral("Cannot open file \"%1\". ").arg(hostile)),
+                             qPrintable(Where()));
+                    QVERIFY2(w.sdtMain->Count() == before && ed->Text() == text, qPrintable(Where()));
+                    break;
+                }
+                prompts.FileAnswers.push_back(choice ? std::optional<QString>(FInputs[choice - 1])
+                                                     : std::nullopt);
                 w.aOpenExecute(nullptr);
             }
             break;
@@ -244,6 +274,7 @@ private:
     quint32 FSeed;
     QString FDir;
     QStringList FInputs;
+    QStringList FHostile;
     std::unique_ptr<TWindowFixture> FFixture;
     QString FSaved;
     QString FLast;
