@@ -9,7 +9,6 @@
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
 
-#include <QAccessibleWidget>
 #include <QFile>
 #include <QKeyEvent>
 
@@ -51,24 +50,12 @@ private:
     sptr_t FSaved;
 };
 
-// The engine wrapper's own accessible interface counts every character from the start of the
-// document on each caret move and repaint, which makes a large document slow wherever the caret
-// is near its end. The editor offers the plain editable-text interface of a widget instead.
-QAccessibleInterface *EditorAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TScintilla") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
-    return nullptr;
-}
-
 } // namespace
 
 TScintilla::TScintilla(QWidget *parent)
     : QsciScintillaBase(parent), FLanguageManager(std::make_unique<TSciLanguageManager>(*this)),
       FBehaviours(std::make_unique<TSciBehaviours>(*this))
 {
-    static const bool accessibleInstalled = (QAccessible::installFactory(EditorAccessible), true);
-    (void)accessibleInstalled;
     setFrameStyle(QFrame::NoFrame);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TScintilla::EngineModified);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this,

@@ -4,7 +4,7 @@
 # The editing engine is built from Debian's source package (engine/fetch.sh, run when CMake
 # configures): apt and dpkg-dev fetch and unpack it, patch applies ours.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libqt6svg6 patch fonts-liberation
+packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
