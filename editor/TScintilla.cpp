@@ -21,6 +21,10 @@ using S = QsciScintillaBase;
 
 namespace {
 
+// Room to grow that a load leaves in the document, so that the first keys typed after opening
+// a file do not make the engine reallocate and copy its text and style buffers.
+constexpr uptr_t KLoadHeadroom = 1 << 20;
+
 class TFdCloser {
 public:
     explicit TFdCloser(int fd) : FFd(fd) {}
@@ -214,7 +218,7 @@ void TScintilla::LoadDocumentFile(const QString &path)
     // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and switching
     // it would throw away the styling and the folds of the document.
     if (S_ISREG(st.st_mode) && st.st_size > 0)
-        Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
+        Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + KLoadHeadroom);
     try {
         FStreamer->TransferIn(*this, fd, path);
     } catch (...) {
