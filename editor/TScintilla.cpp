@@ -23,7 +23,9 @@ namespace {
 
 // Room to grow that a load leaves in the document, so that the first keys typed after opening
 // a file do not make the engine reallocate and copy its text and style buffers.
-constexpr uptr_t KLoadHeadroom = 1 << 20;
+// A little is enough: once it is used up the engine grows by a share of the document's size.
+// More would count against the memory a file costs.
+constexpr uptr_t KLoadHeadroom = 64 * 1024;
 
 class TFdCloser {
 public:
