@@ -4,8 +4,7 @@
 # dpkg-source (Debian's own patches applied) and applies our patch. The result is cached:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/src
 # and a second call fetches and unpacks nothing. Prints the unpacked source folder. A changed patch
-# unpacks the source again into the same folder, so that a compiler cache still knows the files
-# the patch leaves alone.
+# unpacks the source again and replaces only the files that differ.
 #
 # The machine's apt configuration is left alone: when it has no source entries, a private
 # configuration derived from its binary entries (same archives, same keyrings) serves this one
@@ -56,11 +55,21 @@ if [ ! -f "$download/complete" ]; then
 fi
 
 if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
-    rm -rf "$dest"
-    mkdir -p "$dest"
+    new="$dest.new"
+    rm -rf "$new"
+    mkdir -p "$new" "$dest/src"
     dsc=$(ls "$download"/qscintilla2_*.dsc)
-    dpkg-source -x "$dsc" "$dest/src" >&2
-    patch -d "$dest/src" -p1 --quiet --forward < "$patch" >&2
+    dpkg-source -x "$dsc" "$new/src" >&2
+    patch -d "$new/src" -p1 --quiet --forward < "$patch" >&2
+    # Only files that differ are replaced: the others keep their times, so that a build
+    # compiles again only what a new patch changed.
+    (cd "$new/src" && find . -type f) | while IFS= read -r f; do
+        if ! cmp -s "$new/src/$f" "$dest/src/$f"; then
+            mkdir -p "$(dirname "$dest/src/$f")"
+            cp "$new/src/$f" "$dest/src/$f"
+        fi
+    done
+    rm -rf "$new"
     echo "$patch_hash" > "$dest/patched"
 fi
 echo "$dest/src"
