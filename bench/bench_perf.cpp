@@ -1,6 +1,7 @@
 // The whole program on large web files, each figure beside a bare engine doing the same work in
-// the same run: open until coloured, save, the first paint after a save, tab switches, one typed
-// key, fold all, peak memory and start-up. Prints one table with each target.
+// the same run: open until coloured, save, the first paint after a save, tab switches, typed keys
+// (with accessibility off and on, and the first key after opening), fold all, peak memory and
+// start-up. Prints one table with each target.
 //
 //   bench_perf [--quick] [--wall] [--dir DIR]
 //
@@ -30,6 +31,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,7 +128,7 @@ struct TFiles {
     QString Dir;
     QString Php(int mb) const { return Dir + QStringLiteral("/open-%1.php").arg(mb); }
     QString Css(int mb) const { return Dir + QStringLiteral("/sheet-%1.css").arg(mb); }
-    QString Typing() const { return Dir + QStringLiteral("/typing-10.php"); }
+    QString Typing(int mb) const { return Dir + QStringLiteral("/typing-%1.php").arg(mb); }
     QString Text() const { return Dir + QStringLiteral("/plain-10.txt"); }
 };
 
@@ -349,94 +353,154 @@ TSwitchTimes MeasureSwitch(const TFiles &files, int mb, int switches)
     return times;
 }
 
-// (4) One typed key at the end of a 10 MB PHP document: '(' (auto-close) and Enter
-// (auto-indent), each a real key press and release delivered to the editor. The engine raises
-// SCN_UPDATEUI, on which brace highlighting runs, only while it paints; so that the handling
-// of a key can be told apart from drawing pixels, brace highlighting is run once more by hand
-// right after the key events, and the paint that follows is timed on its own.
-void MeasureTyping(const TFiles &files, int keys)
+// Switches accessibility on or off as the platform does when a screen reader comes or goes.
+void SetAccessibilityActive(bool on)
+{
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(on);
+}
+
+// Times of typed keys: the key events with the handling that follows them, and the paint after.
+struct TKeyTimes {
+    std::vector<double> Handled, Painted;
+};
+
+// Delivers one real key press and release to the editor. The engine raises SCN_UPDATEUI, on
+// which brace highlighting runs, only while it paints; so that the handling of a key can be
+// told apart from drawing pixels, brace highlighting is run once more by hand right after the
+// key events (afterKey), and the paint that follows is timed on its own.
+void TypeKey(QWidget *target, Qt::Key key, const QString &text,
+             const std::function<void()> &afterKey, TKeyTimes &times)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    const double start = NowMs();
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+    if (afterKey)
+        afterKey();
+    const double handled = NowMs();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double painted = NowMs();
+    times.Handled.push_back(handled - start);
+    times.Painted.push_back(painted - handled);
+}
+
+struct TTypedKey {
+    const char *Name;
+    Qt::Key Key;
+    const char *Text;
+};
+
+// (4) Keys typed at the end of a PHP document of mb MB, with accessibility off or on: a plain
+// character, '(' (auto-close), Enter (auto-indent) and Backspace, each beside the bare engine.
+void MeasureTyping(const TFiles &files, int mb, bool accessible, int rounds)
 {
     TProgram w;
-    w.Open(files.Typing());
+    w.Open(files.Typing(mb));
     TBareEngine engine;
     engine.SetLanguage("PHP");
-    engine.Load(files.Typing());
+    engine.Load(files.Typing(mb));
+    SetAccessibilityActive(accessible);
     Settle();
 
     int updateUI = 0, charAdded = 0;
-    bool timing = false;
-    QObject::connect(&w.Editor(), &QsciScintillaBase::SCN_UPDATEUI,
-                     [&](int) { updateUI += timing; });
-    QObject::connect(&w.Editor(), &QsciScintillaBase::SCN_CHARADDED,
-                     [&](int) { charAdded += timing; });
-
-    struct TKeyTimes {
-        std::vector<double> Events, Handled, Shown;
-    };
-    auto type = [&timing](QWidget *target, Qt::Key key, const QString &text,
-                          const std::function<void()> &afterKey, TKeyTimes &times) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        timing = true;
-        const double start = NowMs();
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-        const double sent = NowMs();
-        if (afterKey)
-            afterKey();
-        const double handled = NowMs();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double shown = NowMs();
-        timing = false;
-        times.Events.push_back(sent - start);
-        times.Handled.push_back(handled - start);
-        times.Shown.push_back(shown - start);
-    };
+    QObject::connect(&w.Editor(), &QsciScintillaBase::SCN_UPDATEUI, [&](int) { ++updateUI; });
+    QObject::connect(&w.Editor(), &QsciScintillaBase::SCN_CHARADDED, [&](int) { ++charAdded; });
     const std::function<void()> braceHighlight = [&w] { w.Editor().Behaviours().UpdateUI(); };
-    w.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(w.Send(S::SCI_GETLENGTH)));
-    engine.Send(S::SCI_GOTOPOS, static_cast<uptr_t>(engine.Send(S::SCI_GETLENGTH)));
-    w.Editor().viewport()->repaint();
-    engine.Engine().viewport()->repaint();
+    // An indented last line, so that Enter has an indentation to copy.
+    for (QsciScintillaBase *e : {static_cast<QsciScintillaBase *>(&w.Editor()), &engine.Engine()}) {
+        e->SendScintilla(S::SCI_DOCUMENTEND);
+        e->SendScintilla(S::SCI_ADDTEXT, 3, "\r\n\t");
+        e->viewport()->repaint();
+    }
     Settle();
 
-    TKeyTimes paren, enter, bareParen, bareEnter;
+    // '(' leaves the caret before its partner, Enter moves the partner to a new line indented
+    // as the one before, and Backspace takes back the 'x': each round starts on an indented
+    // line, and every brace beside the caret has its partner close by.
+    const TTypedKey keys[] = {{"'(' auto-close", Qt::Key_ParenLeft, "("},
+                              {"Enter auto-indent", Qt::Key_Return, "\r"},
+                              {"'x'", Qt::Key_X, "x"},
+                              {"Backspace", Qt::Key_Backspace, "\b"}};
+    constexpr int KeyCount = sizeof keys / sizeof keys[0];
+    TKeyTimes program[KeyCount], bare[KeyCount];
     bool closed = true, indented = true;
-    for (int i = 0; i < keys; ++i) {
-        type(&w.Editor(), Qt::Key_ParenLeft, QStringLiteral("("), braceHighlight, paren);
-        const sptr_t caret = w.Send(S::SCI_GETCURRENTPOS);
-        closed = closed && w.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(caret)) == ')';
-        Settle();
-        type(&w.Editor(), Qt::Key_Return, QStringLiteral("\r"), braceHighlight, enter);
-        const sptr_t line =
-            w.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(w.Send(S::SCI_GETCURRENTPOS)));
-        indented = indented && w.Send(S::SCI_GETLINEINDENTATION, static_cast<uptr_t>(line)) > 0;
-        Settle();
-        type(&engine.Engine(), Qt::Key_ParenLeft, QStringLiteral("("), {}, bareParen);
-        Settle();
-        type(&engine.Engine(), Qt::Key_Return, QStringLiteral("\r"), {}, bareEnter);
-        Settle();
+    updateUI = charAdded = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < KeyCount; ++k) {
+            const QString text = QString::fromLatin1(keys[k].Text);
+            TypeKey(&w.Editor(), keys[k].Key, text, braceHighlight, program[k]);
+            const sptr_t caret = w.Send(S::SCI_GETCURRENTPOS);
+            if (keys[k].Key == Qt::Key_ParenLeft)
+                closed = closed && w.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(caret)) == ')';
+            if (keys[k].Key == Qt::Key_Return)
+                indented = indented && w.Send(S::SCI_GETLINEINDENTATION,
+                                              static_cast<uptr_t>(w.Send(
+                                                  S::SCI_LINEFROMPOSITION,
+                                                  static_cast<uptr_t>(caret)))) > 0;
+            Settle();
+            TypeKey(&engine.Engine(), keys[k].Key, text, {}, bare[k]);
+            Settle();
+        }
     }
     w.Check("typing");
-    Note("typing: auto-close " + std::string(closed ? "seen" : "NOT seen") + ", auto-indent " +
-         (indented ? "seen" : "NOT seen") + "; " + std::to_string(charAdded) +
-         " SCN_CHARADDED and " + std::to_string(updateUI) + " SCN_UPDATEUI within " +
-         std::to_string(2 * keys) + " timed keys");
-    auto both = [](const std::vector<double> &a, const std::vector<double> &b) {
-        std::vector<double> all = a;
-        all.insert(all.end(), b.begin(), b.end());
-        return Median(all);
-    };
-    AddRow("(4) key at end, 10 MB: '(' key events", Median(paren.Events), Median(bareParen.Events),
-           "ms");
-    AddRow("(4) key at end, 10 MB: Enter key events", Median(enter.Events),
-           Median(bareEnter.Events), "ms");
-    AddRow("(4) key at end, 10 MB: '(' with its paint", Median(paren.Shown),
-           Median(bareParen.Shown), "ms");
-    AddRow("(4) key at end, 10 MB: Enter with its paint", Median(enter.Shown),
-           Median(bareEnter.Shown), "ms");
-    AddRow("(4) key at end, 10 MB: handling per key", both(paren.Handled, enter.Handled),
-           both(bareParen.Handled, bareEnter.Handled), "ms", TTargetKind::FigureAtMost, 1.0);
+    // Brace highlighting beside a ')' that nothing opens asks the engine for a match that it
+    // seeks back to the start of the document.
+    w.Send(S::SCI_DOCUMENTEND);
+    w.Editor().SendText(S::SCI_ADDTEXT, 1, ")");
+    const double unmatched = TimeMs(braceHighlight);
+    SetAccessibilityActive(false);
+    const std::string where = Label("at end,", mb) + (accessible ? ", a11y on" : ", a11y off");
+    Note("typing " + where + ": auto-close " + (closed ? "seen" : "NOT seen") +
+         ", auto-indent " + (indented ? "seen" : "NOT seen") + "; " +
+         std::to_string(charAdded) + " SCN_CHARADDED and " + std::to_string(updateUI) +
+         " SCN_UPDATEUI for " + std::to_string(KeyCount * rounds) + " keys");
+    std::vector<double> paint, barePaint;
+    for (int k = 0; k < KeyCount; ++k) {
+        AddRow("(4) key " + where + ": " + keys[k].Name + ", handling", Median(program[k].Handled),
+               Median(bare[k].Handled), "ms", TTargetKind::FigureAtMost, accessible ? 5.0 : 1.0);
+        paint.insert(paint.end(), program[k].Painted.begin(), program[k].Painted.end());
+        barePaint.insert(barePaint.end(), bare[k].Painted.begin(), bare[k].Painted.end());
+    }
+    AddRow("(4) key " + where + ": its paint (all keys)", Median(paint), Median(barePaint), "ms");
+    if (!accessible)
+        AddRow("(4) brace highlight beside an unmatched ')' at end, " + std::to_string(mb) +
+                   " MB (info)",
+               unmatched, NaN, "ms");
+}
+
+// (4) The first key typed at the end of a document just opened, beside the bare engine, whose
+// load leaves no room to grow.
+void MeasureFirstKey(const TFiles &files, int mb)
+{
+    std::vector<double> program, bare;
+    for (int run = 0; run < 3; ++run) {
+        TKeyTimes p, b;
+        {
+            TProgram w;
+            w.Open(files.Typing(mb));
+            w.Send(S::SCI_DOCUMENTEND);
+            w.Editor().viewport()->repaint();
+            Settle();
+            TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                    [&w] { w.Editor().Behaviours().UpdateUI(); }, p);
+            w.Check("typing the first key");
+        }
+        {
+            TBareEngine engine;
+            engine.SetLanguage("PHP");
+            engine.Load(files.Typing(mb));
+            engine.Send(S::SCI_DOCUMENTEND);
+            engine.Engine().viewport()->repaint();
+            Settle();
+            TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, b);
+        }
+        program.push_back(p.Handled.front());
+        bare.push_back(b.Handled.front());
+    }
+    AddRow(Label("(4) first key at end after opening,", mb) + ": handling", Median(program),
+           Median(bare), "ms", TTargetKind::FigureAtMost, 2.0);
 }
 
 // (5) Fold all on the kept 10 MB window: Ctrl+Shift+click in the fold margin, twice.
@@ -519,8 +583,10 @@ void MakeFiles(const TFiles &files, bool quick)
     WriteFile(files.Php(20), GenerateWebFile(20 * MB), false);
     WriteFile(files.Css(1), GenerateWebFile(1 * MB, TWebFileKind::Css), false);
     WriteFile(files.Css(20), GenerateWebFile(20 * MB, TWebFileKind::Css), false);
-    WriteFile(files.Typing(), GenerateWebFile(10 * MB, TWebFileKind::Php, TWebFileEnd::InsidePhp),
-              false);
+    for (int mb : sizes)
+        if (mb >= 10)
+            WriteFile(files.Typing(mb),
+                      GenerateWebFile(mb * MB, TWebFileKind::Php, TWebFileEnd::InsidePhp), false);
     WriteFile(files.Text(), GenerateWebFile(10 * MB, TWebFileKind::PlainText), false);
     ::sync();
     std::fprintf(stderr, "files made in %.1f s\n",
@@ -614,7 +680,10 @@ int main(int argc, char *argv[])
     bare10.reset();
 
     std::fprintf(stderr, "typing...\n");
-    MeasureTyping(files, 15);
+    for (int mb : quick ? std::vector<int>{10} : std::vector<int>{10, 50})
+        for (bool accessible : {false, true})
+            MeasureTyping(files, mb, accessible, 8);
+    MeasureFirstKey(files, quick ? 10 : 50);
 
     std::fprintf(stderr, "switching...\n");
     const TSwitchTimes small = MeasureSwitch(files, 1, 10);

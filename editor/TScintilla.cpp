@@ -10,7 +10,6 @@
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
 
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -28,6 +27,12 @@
 using S = QsciScintillaBase;
 
 namespace {
+
+// Room to grow that a load leaves in the document, so that the first keys typed after opening
+// a file do not make the engine reallocate and copy its text and style buffers.
+// A little is enough: once it is used up the engine grows by a share of the document's size.
+// More would count against the memory a file costs.
+constexpr uptr_t KLoadHeadroom = 64 * 1024;
 
 class TFdCloser {
 public:
@@ -58,16 +63,6 @@ private:
     sptr_t FSaved;
 };
 
-// The engine wrapper's own accessible interface counts every character from the start of the
-// document on each caret move and repaint, which makes a large document slow wherever the caret
-// is near its end. The editor offers the plain editable-text interface of a widget instead.
-QAccessibleInterface *EditorAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TScintilla") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
-    return nullptr;
-}
-
 // Only regular files below the size limit are loaded: a FIFO would block until a writer came
 // and a device such as /dev/zero never ends. Files under /proc are regular (with size 0) and
 // load; their size is checked while they are read.
@@ -88,8 +83,6 @@ TScintilla::TScintilla(QWidget *parent)
     : QsciScintillaBase(parent), FLanguageManager(std::make_unique<TSciLanguageManager>(*this)),
       FBehaviours(std::make_unique<TSciBehaviours>(*this))
 {
-    static const bool accessibleInstalled = (QAccessible::installFactory(EditorAccessible), true);
-    (void)accessibleInstalled;
     setFrameStyle(QFrame::NoFrame);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TScintilla::EngineModified);
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this,
@@ -281,7 +274,7 @@ void TScintilla::LoadDocumentFile(const QString &path)
         // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and
         // switching it would throw away the styling and the folds of the document.
         if (st.st_size > 0)
-            Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
+            Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + KLoadHeadroom);
         FStreamer->TransferIn(*this, fd, path);
     } catch (const std::bad_alloc &) {
         // The engine's buffers may be half grown: the document is not touched again.

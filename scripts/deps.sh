@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages quarn needs to build, run and test, skipping
 # whatever is already installed. Run as root (or with sudo available).
+# The editing engine is built from Debian's source package (engine/fetch.sh, run when CMake
+# configures): apt and dpkg-dev fetch and unpack it, patch applies ours.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libqt6svg6 libqscintilla2-qt6-dev fonts-liberation
+packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils
           acl attr dosfstools fusefat "$@")
 missing=()

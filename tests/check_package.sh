@@ -22,9 +22,14 @@ if [ "$actual" != "$expected" ]; then
     echo "unexpected file list:"; echo "$actual"; exit 1
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqscintilla2-qt6 libqt6widgets6 libqt6svg6 libc6; do
+for lib in libqt6widgets6 libqt6svg6 libc6; do
     case "$depends" in *"$lib"*) ;; *) echo "missing dependency $lib in: $depends"; exit 1 ;; esac
 done
+# The engine is linked in from our own build: the system's library must not be loaded.
+case "$depends" in *libqscintilla2*) echo "depends on the system's engine: $depends"; exit 1 ;; esac
+if ldd "$tmp/root/usr/bin/quarn" | grep -q libqscintilla2; then
+    echo "the system's engine library is loaded:"; ldd "$tmp/root/usr/bin/quarn"; exit 1
+fi
 desktop-file-validate "$tmp/root/usr/share/applications/org.quarn.quarn.desktop"
 zcat "$tmp/root/usr/share/man/man1/quarn.1.gz" | grep -q 'php.chm'
 
