@@ -95,6 +95,9 @@ private slots:
         // An entity left open by "<" coloured that "<" before "<!" came (found by the fuzzer).
         QTest::newRow("open entity then a comment")
             << "entity.php" << QByteArray("<p>&ab<!-- c -->\n");
+        // A "%" coloured already when a letter follows it in SGML text (the fuzzer's input).
+        QTest::newRow("SGML % then a letter")
+            << "sgml-percent.php" << ReadFileBytes(QFINDTESTDATA("fixtures/sgml-percent.php"));
         // "<!" and "<?" at the very end make the lexer look at characters past the end.
         QTest::newRow("<! at the end") << "sgml.php" << QByteArray(5000, 'a') + "<!";
         QTest::newRow("<? at the end") << "pi.php" << QByteArray(5000, 'a') + "<?";
