@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fetches Debian's qscintilla2 source package (the version of Debian 12's binary package) with
 # apt's own source download, so apt verifies it against the signed archive index, unpacks it with
-# dpkg-source (Debian's own patches applied) and applies our patch. The result is cached:
+# dpkg-source (Debian's own patches applied) and applies our patches in order. The result is cached:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/src
 # and a second call fetches and unpacks nothing. Prints the unpacked source folder. A changed patch
 # unpacks the source again and replaces only the files that differ.
@@ -12,9 +12,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 version=2.13.3+dfsg-3
-patch="$here/qscintilla-accessibility.patch"
+patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch")
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
-patch_hash=$(sha256sum < "$patch")
+patch_hash=$(cat "${patches[@]}" | sha256sum)
 dest="$cache/qscintilla2-$version"
 if [ "$(cat "$dest/patched" 2>/dev/null)" = "$patch_hash" ]; then
     echo "$dest/src"
@@ -60,7 +60,9 @@ if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
     mkdir -p "$new" "$dest/src"
     dsc=$(ls "$download"/qscintilla2_*.dsc)
     dpkg-source -x "$dsc" "$new/src" >&2
-    patch -d "$new/src" -p1 --quiet --forward < "$patch" >&2
+    for patch in "${patches[@]}"; do
+        patch -d "$new/src" -p1 --quiet --forward < "$patch" >&2
+    done
     # Only files that differ are replaced: the others keep their times, so that a build
     # compiles again only what a new patch changed.
     (cd "$new/src" && find . -type f) | while IFS= read -r f; do

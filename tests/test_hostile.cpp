@@ -81,6 +81,26 @@ private slots:
         QTest::newRow("unclosed php") << "open.php" << QByteArray("<html><?php if ($x) { echo \"");
         QTest::newRow("2000 nested braces") << "nested.php" << NestedBraces(2000);
         QTest::newRow("unbalanced braces") << "unbalanced.php" << QByteArray("<?php }}} {{{ ( ] ?>\n}{");
+        // The lexer once coloured backwards here: a "<%" block inside a script string, closed,
+        // then "<!" on the next line (found in random bytes, and reduced by hand).
+        QTest::newRow("binary with <% in a script string")
+            << "binary.php" << RandomBytes(64298, 7).mid(27776);
+        QTest::newRow("<% in a string of an open <% block")
+            << "aspnest.php" << QByteArray("<% '<% %>\n<!x");
+        QTest::newRow("<% in a script string")
+            << "aspscript.php" << QByteArray("<script>'<% %>\n<!x");
+        // "src" after "<?" once made a block without a language (found by the lexer fuzzer).
+        QTest::newRow("<?=$src?> then a doctype")
+            << "src.php" << QByteArray("<?=$src?>\n<!DOCTYPE html>\n");
+        // An entity left open by "<" coloured that "<" before "<!" came (found by the fuzzer).
+        QTest::newRow("open entity then a comment")
+            << "entity.php" << QByteArray("<p>&ab<!-- c -->\n");
+        // A "%" coloured already when a letter follows it in SGML text (the fuzzer's input).
+        QTest::newRow("SGML % then a letter")
+            << "sgml-percent.php" << ReadFileBytes(QFINDTESTDATA("fixtures/sgml-percent.php"));
+        // "<!" and "<?" at the very end make the lexer look at characters past the end.
+        QTest::newRow("<! at the end") << "sgml.php" << QByteArray(5000, 'a') + "<!";
+        QTest::newRow("<? at the end") << "pi.php" << QByteArray(5000, 'a') + "<?";
     }
 
     void HostileFileSurvives()
