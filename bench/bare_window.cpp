@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window holding one bare editor and nothing else: what start-up costs before the program
 // adds anything of its own. It exits as soon as the editor has been painted for the first time,
 // so that a whole run of the process is its start-up.

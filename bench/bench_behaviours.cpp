@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the editing behaviours on a large PHP document: the handler work per typed key at the
 // end of the document, and fold all. Run by hand: bench_behaviours [megabytes]
 #include "editor/TSciBehaviours.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times what large PHP files cost through the program's own paths: opening and colouring a
 // 10 MB file, and switching between two 20 MB documents. Run by hand:
 //   bench_languages [repetitions]

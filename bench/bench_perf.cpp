@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on large web files, each figure beside a bare engine doing the same work in
 // the same run: open until coloured, save, the first paint after a save, tab switches, typed keys
 // (with accessibility off and on, and the first key after opening), fold all, peak memory and

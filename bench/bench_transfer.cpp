@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load and save throughput through the editor, against a plain read and a plain write with
 // fsync of the same file, and against a bare engine handed the whole file in one call.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/perf_subjects.h"
 
 #include "bench/perf_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The "fold" family of lexer properties: folding on, for every construct the lexers know.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/LanguageDefinition.h"
 
 // The three language definitions, row for row and word for word in their design order. A style

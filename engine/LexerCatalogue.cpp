@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's catalogue of lexers, limited to the lexers this program compiles in: the
 // engine's own catalogue names every lexer it ships, which would pull them all into the link.
 #include <cstring>

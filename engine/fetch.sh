@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches Debian's qscintilla2 source package (the version of Debian 12's binary package) with
 # apt's own source download, so apt verifies it against the signed archive index, unpacks it with
 # dpkg-source (Debian's own patches applied) and applies our patches in order. The result is cached:

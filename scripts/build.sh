@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures (once) and builds quarn into build/ (or $QUARN_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages quarn needs to build, run and test, skipping
 # whatever is already installed. Run as root (or with sudo available).
 # The editing engine is built from Debian's source package (engine/fetch.sh, run when CMake

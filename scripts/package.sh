@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into build/ (quarn_VERSION_ARCH.deb).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

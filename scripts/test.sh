@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds quarn and runs the whole test suite headless: first the normal build, then a second
 # build with clang, AddressSanitizer and UndefinedBehaviorSanitizer (leak checking on), which
 # also runs the fuzzers for a bounded number of inputs. Ends with CTest's summary.

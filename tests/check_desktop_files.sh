@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry and the AppStream data (as configured into the build tree) pass their
 # validators.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build tree, unpacks it into a temporary root and checks
 # its file list and dependencies, the copyright file, the changelog, the version and licence
 # the installed data carry, and lintian's verdict.

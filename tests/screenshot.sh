@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under a virtual X server with a small PHP file open and writes a
 # PNG of the screen, so that a person can look at the window, its menus, toolbars and
 # pictures.

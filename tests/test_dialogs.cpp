@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real dialogs and message boxes are set up as the program needs them.
 #include "TestSupport.h"
 

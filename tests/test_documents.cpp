@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-files list and the tabs moving in step; change tracking; tab switching.
 #include "TestSupport.h"
 

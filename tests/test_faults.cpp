@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-system faults through the real commands: each ends with an error box naming the path and
 // the system's reason, the document still modified under its old name, and the file on disk as
 // it was; once the fault is gone, a retry writes the document's bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save, Save As, Close and Exit with the save question, and the start-up file.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving through the editor: bytes in equal bytes out, and every failure reported
 // without damage to the file on disk.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which highlighter a document gets: by extension on open, by the View commands, per tab.
 
 #include "TestSupport.h"

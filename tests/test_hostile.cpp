@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile files through the real window: each one loads, saves back unchanged, takes one typed
 // character as exactly its UTF-8 bytes, and survives lexing, folding and the fold walks.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills the program in the middle of saving a large file, again and again, and looks at what each
 // kill left: the replace route must leave the old or the new bytes whole and nothing else in the
 // folder. The in-place route (a hard-linked file) writes over the file's own bytes and cannot

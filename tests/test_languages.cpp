@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language definitions and their application, against the real lexers of the engine.
 
 #include "editor/FoldProperties.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What opening refuses, through the real commands: anything but a regular file, at once; a
 // file too large for the engine, before a byte is read; and a file (or a paste) that does not
 // fit in memory, with an error box after which the program goes on with its documents intact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving never damages, misplaces or silently replaces a file: paths kept absolute and exact,
 // the question before replacing another file, the in-place route on a full disk, and what the
 // replace keeps of the file (owner, mode, attributes, ACLs) or leaves to the in-place route.

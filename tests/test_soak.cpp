@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded random walk of user operations through the real window, checking after every one
 // that the open-files list and the tabs agree, the caption names the current document, and
 // every file saved holds exactly the document's bytes.

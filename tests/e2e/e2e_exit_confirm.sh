@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # File › Exit with a changed document asks in the real "Confirm" box: Escape keeps the program
 # and the change, No ends it and leaves the file alone, Yes saves the file and ends it.
 #   tests/e2e/e2e_exit_confirm.sh PROGRAM

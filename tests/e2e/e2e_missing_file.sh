@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started with a file that is not there, the program says so in the real "Error" box; once it
 # is dismissed with Return the window shows its one empty document.
 #   tests/e2e/e2e_missing_file.sh PROGRAM

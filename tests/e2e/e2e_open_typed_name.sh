@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In the real Open dialog, a typed name that exists as typed opens that file, even without an
 # extension (README, Makefile); the default extension is added only to a name that does not
 # exist (index opens index.php).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Text typed into a new document is saved through File › Save As and the real file dialog,
 # with the path typed into its file name field, byte for byte: a typed line break is CR LF.
 #   tests/e2e/e2e_save_as.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started with a relative path from another folder, Save As and Return in the real dialog write
 # the file in its own folder and nothing in the working directory. Save As of a new document
 # onto that file, which the dialog still holds, asks first in the real "Confirm" box: No goes

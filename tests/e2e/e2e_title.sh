@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started with a file on the command line, the window is titled with the file's name and the
 # program's, and Exit from the File menu ends the program at once when nothing was changed.
 #   tests/e2e/e2e_title.sh PROGRAM

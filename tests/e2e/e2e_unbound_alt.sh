@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Under a real X server Alt chords carry their letter: those the key map does not bind type
 # nothing and scroll nothing, the bound ones and the menu titles still act.
 #   tests/e2e/e2e_unbound_alt.sh PROGRAM

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end tests: a private virtual X server, the real program on it, real key
 # events through the XTEST extension, and waits that poll with a deadline.
 #

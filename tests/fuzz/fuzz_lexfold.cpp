@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bytes lexed and folded under each language definition, with fold all and the expand
 // walks run over them: nothing may crash, hang or change the text.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load then save gives back exactly the bytes that went in, for any bytes, also where a
 // multi-byte sequence or a line end straddles the transfer's chunk boundary.
 #include "FuzzSupport.h"
