@@ -271,22 +271,13 @@ private slots:
         const QByteArray more(600 * 1024, 'm');
         e.W().sMain->Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(more.size()),
                           reinterpret_cast<sptr_t>(more.constData()));
-        const pid_t pid = fork();
-        if (pid == 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{512 * 1024, 512 * 1024};
-            setrlimit(RLIMIT_FSIZE, &limit);
+        QVERIFY(InChildWithFileSizeLimit(512 * 1024, [&] {
             e.W().aSaveExecute(nullptr);
-            const bool ok = LastBox(e.F.Prompts) ==
-                                QStringLiteral("Cannot write file \"%1\". File too large. "
-                                               "The file on disk may be incomplete.").arg(path) &&
-                            e.W().OpenFiles()[0].Modified;
-            _exit(ok ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+            return LastBox(e.F.Prompts) ==
+                       QStringLiteral("Cannot write file \"%1\". File too large. "
+                                      "The file on disk may be incomplete.").arg(path) &&
+                   e.W().OpenFiles()[0].Modified;
+        }));
         e.W().aSaveExecute(nullptr);
         QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
     }

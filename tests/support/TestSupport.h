@@ -59,5 +59,9 @@ QByteArray RandomBytes(int size, quint32 seed);
 // when action returns), or 100 when it did not exit.
 int InChildAsNobody(const std::function<void()> &action);
 
+// Runs check in a forked child whose files may not grow past limit bytes (a write beyond it
+// fails with "File too large"); true when check returned true there.
+bool InChildWithFileSizeLimit(long limit, const std::function<bool()> &check);
+
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
