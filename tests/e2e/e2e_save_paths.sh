@@ -13,6 +13,19 @@ mkdir "$work/site" "$work/other"
 printf 'site\r\n' >"$work/site/index.php"
 printf 'other\r\n' >"$work/other/index.php.keep"
 
+# File › Save As, Return on the name the dialog holds, and KEY in the question that follows.
+answer_replace_question() {
+    local dialog box
+    keys alt+f a
+    dialog="$(wait_window "Save Document As")"
+    focus "$dialog"
+    keys Return
+    box="$(wait_window "Confirm")"
+    focus "$box"
+    keys "$1"
+    wait_no_window "Confirm"
+}
+
 cd "$work/other"
 e2e_run ../site/index.php
 cd /
@@ -33,14 +46,7 @@ keys ctrl+n
 main="$(wait_window "Untitled - quarn")"
 focus "$main"
 type_text "second"
-keys alt+f a
-dialog="$(wait_window "Save Document As")"
-focus "$dialog"
-keys Return
-box="$(wait_window "Confirm")"
-focus "$box"
-keys alt+n
-wait_no_window "Confirm"
+answer_replace_question alt+n
 dialog="$(wait_window "Save Document As")"
 focus "$dialog"
 keys Escape
@@ -49,14 +55,7 @@ expect_bytes "$work/site/index.php" 'xsite\r\n'
 wait_window "Untitled - quarn" >/dev/null
 
 focus "$main"
-keys alt+f a
-dialog="$(wait_window "Save Document As")"
-focus "$dialog"
-keys Return
-box="$(wait_window "Confirm")"
-focus "$box"
-keys alt+y
-wait_no_window "Confirm"
+answer_replace_question alt+y
 main="$(wait_window "index.php - quarn")"
 expect_bytes "$work/site/index.php" 'second'
 [ "$(ls -A "$work/other")" = "index.php.keep" ] || fail "the working directory gained: $(ls -A "$work/other")"
