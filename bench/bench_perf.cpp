@@ -4,12 +4,13 @@
 // (with accessibility off and on, and the first key after opening), fold all, peak memory and
 // start-up. Prints one table with each target.
 //
-//   bench_perf [--quick] [--wall] [--dir DIR]
+//   bench_perf [--quick] [--wall] [--dir DIR] [--only PART,...]
 //
-// --quick leaves out the 50 MB file (peak memory is then taken with the 10 MB one); --wall takes
-// every time by the wall clock instead of by CPU time (see WallClock below); DIR is where
+// --quick leaves out the 50 MB files (peak memory is then taken with the 10 MB ones); --wall
+// takes every time by the wall clock instead of by CPU time (see WallClock below); DIR is where
 // the generated files go (a temporary directory by default; it should be on a real disk, since
-// saves are compared with a write and fsync).
+// saves are compared with a write and fsync); --only runs some of the parts: startup, memory,
+// open (PHP, with saves and fold all), text (plain-text opens), typing, switch.
 //
 // The program re-runs itself for the figures that need a fresh process:
 //   bench_perf --startup-child          start-up until the editor's first paint, then exit
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -81,7 +83,8 @@ int StartupChild(int argc, char *argv[])
 // Peak memory of the program (or of the bare engine) shown with one file open, or with none.
 int MemoryChild(int argc, char *argv[])
 {
-    const bool bare = std::strcmp(argv[2], "bare") == 0;
+    const bool bare = std::strncmp(argv[2], "bare", 4) == 0;
+    const char *bareLanguage = std::strcmp(argv[2], "bare-text") == 0 ? "null" : "PHP";
     const QString path = std::strcmp(argv[3], "-") == 0 ? QString() : QFile::decodeName(argv[3]);
     QApplication app(argc, argv);
     std::unique_ptr<TProgram> program;
@@ -89,7 +92,7 @@ int MemoryChild(int argc, char *argv[])
     QWidget *viewport;
     if (bare) {
         engine = std::make_unique<TBareEngine>();
-        engine->SetLanguage("PHP");
+        engine->SetLanguage(bareLanguage);
         viewport = engine->Engine().viewport();
         if (!path.isEmpty()) {
             // In chunks as the program reads, so that no whole copy of the file counts.
@@ -130,7 +133,7 @@ struct TFiles {
     QString Php(int mb) const { return Dir + QStringLiteral("/open-%1.php").arg(mb); }
     QString Css(int mb) const { return Dir + QStringLiteral("/sheet-%1.css").arg(mb); }
     QString Typing(int mb) const { return Dir + QStringLiteral("/typing-%1.php").arg(mb); }
-    QString Text() const { return Dir + QStringLiteral("/plain-10.txt"); }
+    QString Text(int mb) const { return Dir + QStringLiteral("/plain-%1.txt").arg(mb); }
 };
 
 std::string Label(const char *what, int mb)
@@ -155,6 +158,13 @@ int ColouredTail(QsciScintillaBase &engine)
 
 // Opening until coloured (1), then on the last window of a size: saving and the first paint at
 // the end before and after the save (2). The 10 MB window is kept for fold all (5).
+// The ratio an open may take of the bare engine's: issue 9's bound for every size, and the
+// tighter one at 50 MB, where everything but colouring should cost next to nothing.
+double OpenRatioLimit(int mb)
+{
+    return mb >= 50 ? 0.9 : 1.15;
+}
+
 void MeasureOpenAndSave(const TFiles &files, int mb, int runs, std::unique_ptr<TProgram> &keep,
                         std::unique_ptr<TBareEngine> &keepBare)
 {
@@ -189,7 +199,7 @@ void MeasureOpenAndSave(const TFiles &files, int mb, int runs, std::unique_ptr<T
          std::to_string(ColouredTail(w.Editor())) + " (bare " +
          std::to_string(ColouredTail(lastBare->Engine())) + ")");
     AddRow(Label("(1) open .php until coloured,", mb), Median(program), Median(bare), "ms",
-           TTargetKind::RatioAtMost, 1.15);
+           TTargetKind::RatioAtMost, OpenRatioLimit(mb));
 
     // (2) The first paint at the end, before a save and after it, each after a paint at the top.
     QWidget *viewport = w.Editor().viewport();
@@ -225,18 +235,34 @@ void MeasureOpenAndSave(const TFiles &files, int mb, int runs, std::unique_ptr<T
     }
 }
 
-// A plain-text file through the same open path: the "null" language, no lexing.
-void MeasureTextOpen(const TFiles &files)
+// A plain-text file through the same open path: the "null" language, no lexing, so nearly all
+// of the time is the buffers' own. Opened in alternating order as the PHP files are.
+void MeasureTextOpen(const TFiles &files, int mb, int runs)
 {
+    const QString path = files.Text(mb);
     std::vector<double> program, bare;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         TProgram window;
         TBareEngine engine;
         engine.SetLanguage("null");
-        program.push_back(window.Open(files.Text()));
-        bare.push_back(TimeMs([&] { engine.Load(files.Text()); }));
+        if (run % 2 == 0) {
+            bare.push_back(TimeMs([&] { engine.Load(path); }));
+            program.push_back(window.Open(path));
+        } else {
+            program.push_back(window.Open(path));
+            bare.push_back(TimeMs([&] { engine.Load(path); }));
+        }
+        if (run == 0 && window.Send(S::SCI_GETLENGTH) != engine.Send(S::SCI_GETLENGTH))
+            Note(Label("open .txt", mb) + ": the program and the bare engine differ in length");
     }
-    AddRow("(1) open .txt, 10 MB (info)", Median(program), Median(bare), "ms");
+    Note(Label("open .txt", mb) + ": runs (ms) program " + Format("%.1f", Median(program)) +
+         " spread " + Format("%.1f", Spread(program)) + ", bare " + Format("%.1f", Median(bare)) +
+         " spread " + Format("%.1f", Spread(bare)));
+    if (mb >= 50)
+        AddRow(Label("(1) open .txt,", mb), Median(program), Median(bare), "ms",
+               TTargetKind::RatioAtMost, 0.8);
+    else
+        AddRow(Label("(1) open .txt,", mb) + " (info)", Median(program), Median(bare), "ms");
 }
 
 // How many modification notifications colouring a document sends (counted on the bare engine,
@@ -527,7 +553,8 @@ void MeasureFoldAll(TProgram &w, TBareEngine &engine)
     AddRow("(5) fold all, 10 MB: open all", open, bareOpen, "ms");
 }
 
-// (6) Peak memory, each figure from a fresh process.
+// (6) Peak memory, each figure from a fresh process: a PHP file and a plain-text file of the
+// same size.
 void MeasureMemory(const std::string &self, const TFiles &files, int mb)
 {
     auto peak = [&](const char *kind, const QString &path) {
@@ -538,14 +565,24 @@ void MeasureMemory(const std::string &self, const TFiles &files, int mb)
     };
     const double size = static_cast<double>(mb * MB);
     const double empty = std::min(peak("quarn", {}), peak("quarn", {}));
-    const double loaded = peak("quarn", files.Php(mb));
     const double bareEmpty = std::min(peak("bare", {}), peak("bare", {}));
-    const double bareLoaded = peak("bare", files.Php(mb));
-    Note("peak memory (VmHWM): program empty " + Format("%.1f", empty / MB) + " MB, with " +
-         std::to_string(mb) + " MB open " + Format("%.1f", loaded / MB) + " MB; bare engine " +
-         Format("%.1f", bareEmpty / MB) + " MB and " + Format("%.1f", bareLoaded / MB) + " MB");
-    AddRow(Label("(6) peak memory above empty, B/file B,", mb), (loaded - empty) / size,
-           (bareLoaded - bareEmpty) / size, "B/B", TTargetKind::FigureAtMost, 3.5);
+    const struct {
+        const char *Kind;
+        QString Path;
+    } cases[] = {{"PHP", files.Php(mb)}, {"plain text", files.Text(mb)}};
+    for (const auto &c : cases) {
+        const double loaded = peak("quarn", c.Path);
+        const double bareLoaded = peak(c.Kind[0] == 'P' ? "bare" : "bare-text", c.Path);
+        Note("peak memory (VmHWM), " + std::string(c.Kind) + ": program empty " +
+             Format("%.1f", empty / MB) + " MB, with " + std::to_string(mb) + " MB open " +
+             Format("%.1f", loaded / MB) + " MB; bare engine " + Format("%.1f", bareEmpty / MB) +
+             " MB and " + Format("%.1f", bareLoaded / MB) + " MB");
+        AddRow(Label(("(6) peak memory above empty, B/file B, " + std::string(c.Kind) + ",")
+                         .c_str(),
+                     mb),
+               (loaded - empty) / size, (bareLoaded - bareEmpty) / size, "B/B",
+               TTargetKind::FigureAtMost, 2.5);
+    }
 }
 
 // (7) Start-up to the first paint, as whole processes, interleaved.
@@ -570,7 +607,7 @@ void MeasureStartup(const std::string &self, int rounds)
          Format("%.1f", Median(programWall)) + " and " + Format("%.1f", Median(baselineWall)) +
          " ms");
     AddRow("(7) start-up to first paint (process)", Median(program), Median(baseline), "ms",
-           TTargetKind::RatioAtMost, 1.5);
+           TTargetKind::RatioAtMost, 1.15);
 }
 
 void MakeFiles(const TFiles &files, bool quick)
@@ -588,7 +625,8 @@ void MakeFiles(const TFiles &files, bool quick)
         if (mb >= 10)
             WriteFile(files.Typing(mb),
                       GenerateWebFile(mb * MB, TWebFileKind::Php, TWebFileEnd::InsidePhp), false);
-    WriteFile(files.Text(), GenerateWebFile(10 * MB, TWebFileKind::PlainText), false);
+    for (int mb : sizes)
+        WriteFile(files.Text(mb), GenerateWebFile(mb * MB, TWebFileKind::PlainText), false);
     ::sync();
     std::fprintf(stderr, "files made in %.1f s\n",
                  std::chrono::duration<double>(TClock::now() - start).count());
@@ -628,6 +666,7 @@ int main(int argc, char *argv[])
 
     bool quick = false;
     QString dir;
+    QStringList only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
@@ -635,11 +674,17 @@ int main(int argc, char *argv[])
             WallClock = true;
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             dir = QFile::decodeName(argv[++i]);
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         } else {
-            std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR]\n");
+            std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR] "
+                                 "[--only startup,memory,open,text,typing,switch]\n");
             return 2;
         }
     }
+    const auto runs = [&only](const char *part) {
+        return only.isEmpty() || only.contains(QLatin1String(part));
+    };
 
     const TClock::time_point start = TClock::now();
     const std::string machineAtStart = MachineNote();
@@ -658,41 +703,51 @@ int main(int argc, char *argv[])
 
     MakeFiles(files, quick);
 
-    std::fprintf(stderr, "start-up...\n");
-    MeasureStartup(self, 9);
-    std::fprintf(stderr, "memory...\n");
-    MeasureMemory(self, files, quick ? 10 : 50);
-
-    std::unique_ptr<TProgram> window10;
-    std::unique_ptr<TBareEngine> bare10;
-    std::vector<std::pair<int, int>> opens = {{1, 5}, {10, 5}};
-    if (!quick)
-        opens.push_back({50, 3});
-    for (const auto &[mb, runs] : opens) {
-        std::fprintf(stderr, "open and save, %d MB...\n", mb);
-        MeasureOpenAndSave(files, mb, runs, window10, bare10);
+    if (runs("startup")) {
+        std::fprintf(stderr, "start-up...\n");
+        MeasureStartup(self, 9);
     }
-    MeasureTextOpen(files);
-    CountNotifications(files, 10);
+    if (runs("memory")) {
+        std::fprintf(stderr, "memory...\n");
+        MeasureMemory(self, files, quick ? 10 : 50);
+    }
 
-    std::fprintf(stderr, "fold all...\n");
-    MeasureFoldAll(*window10, *bare10);
-    window10.reset();
-    bare10.reset();
+    const std::vector<int> sizes = quick ? std::vector<int>{1, 10} : std::vector<int>{1, 10, 50};
+    if (runs("open")) {
+        std::unique_ptr<TProgram> window10;
+        std::unique_ptr<TBareEngine> bare10;
+        for (int mb : sizes) {
+            std::fprintf(stderr, "open and save, %d MB...\n", mb);
+            MeasureOpenAndSave(files, mb, mb >= 50 ? 3 : 5, window10, bare10);
+        }
+        CountNotifications(files, 10);
+        std::fprintf(stderr, "fold all...\n");
+        MeasureFoldAll(*window10, *bare10);
+    }
+    if (runs("text")) {
+        for (int mb : sizes) {
+            std::fprintf(stderr, "open plain text, %d MB...\n", mb);
+            MeasureTextOpen(files, mb, mb >= 50 ? 5 : 7);
+        }
+    }
 
-    std::fprintf(stderr, "typing...\n");
-    for (int mb : quick ? std::vector<int>{10} : std::vector<int>{10, 50})
-        for (bool accessible : {false, true})
-            MeasureTyping(files, mb, accessible, 8);
-    MeasureFirstKey(files, quick ? 10 : 50);
+    if (runs("typing")) {
+        std::fprintf(stderr, "typing...\n");
+        for (int mb : quick ? std::vector<int>{10} : std::vector<int>{10, 50})
+            for (bool accessible : {false, true})
+                MeasureTyping(files, mb, accessible, 8);
+        MeasureFirstKey(files, quick ? 10 : 50);
+    }
 
-    std::fprintf(stderr, "switching...\n");
-    const TSwitchTimes small = MeasureSwitch(files, 1, 10);
-    const TSwitchTimes large = MeasureSwitch(files, 20, 10);
-    AddRow("(3) switch 20 MB vs 1 MB, carets at start", large.AtStart, small.AtStart, "ms",
-           TTargetKind::RatioAtMost, 2.0);
-    AddRow("(3) switch 20 MB vs 1 MB, carets at end", large.AtEnd, small.AtEnd, "ms",
-           TTargetKind::RatioAtMost, 2.0);
+    if (runs("switch")) {
+        std::fprintf(stderr, "switching...\n");
+        const TSwitchTimes small = MeasureSwitch(files, 1, 10);
+        const TSwitchTimes large = MeasureSwitch(files, 20, 10);
+        AddRow("(3) switch 20 MB vs 1 MB, carets at start", large.AtStart, small.AtStart, "ms",
+               TTargetKind::RatioAtMost, 2.0);
+        AddRow("(3) switch 20 MB vs 1 MB, carets at end", large.AtEnd, small.AtEnd, "ms",
+               TTargetKind::RatioAtMost, 2.0);
+    }
 
     Note("whole run " +
          Format("%.0f", std::chrono::duration<double>(TClock::now() - start).count()) +

@@ -68,7 +68,24 @@ void TSciLanguageManager::Apply()
         SendStyles(*item);
     }
     FStylesOf = FSelected;
-    FEditor.Send(S::SCI_COLOURISE, 0, -1);
+    ColouriseAll();
+}
+
+void TSciLanguageManager::ColouriseAll()
+{
+    // Colouring reports a style change for each stretch of text and a lexer state and a fold
+    // level for nearly every line. Of all that only fold changes matter here (fold repair), so
+    // the rest is not even turned into notifications while the lexer runs. The mask is the
+    // engine's own business, not part of the language's definition: it goes straight to it.
+    const long mask = FEditor.SendScintilla(S::SCI_GETMODEVENTMASK);
+    FEditor.SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask & S::SC_MOD_CHANGEFOLD));
+    try {
+        FEditor.Send(S::SCI_COLOURISE, 0, -1);
+    } catch (...) {
+        FEditor.SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+        throw;
+    }
+    FEditor.SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
 }
 
 void TSciLanguageManager::Restore(const QString &name)

@@ -30,6 +30,9 @@ public:
     const TSciLangItem *Find(const QString &name) const;
 
 private:
+    // SCI_COLOURISE over the whole document, with only fold changes notified meanwhile.
+    void ColouriseAll();
+
     void SendStyles(const TSciLangItem &item);
     void SendKeywords(const TSciLangItem &item);
 

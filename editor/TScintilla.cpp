@@ -64,6 +64,22 @@ private:
     sptr_t FSaved;
 };
 
+// A load keeps no undo record: the engine would otherwise copy every byte read, only for the
+// copy to be thrown away when the load ends. Collection is back on whatever happens.
+class TUndoOffGuard {
+public:
+    explicit TUndoOffGuard(TScintilla &editor) : FEditor(editor)
+    {
+        FEditor.Send(S::SCI_SETUNDOCOLLECTION, 0);
+    }
+    ~TUndoOffGuard() { FEditor.Send(S::SCI_SETUNDOCOLLECTION, 1); }
+    TUndoOffGuard(const TUndoOffGuard &) = delete;
+    TUndoOffGuard &operator=(const TUndoOffGuard &) = delete;
+
+private:
+    TScintilla &FEditor;
+};
+
 // Only regular files below the size limit are loaded: a FIFO would block until a writer came
 // and a device such as /dev/zero never ends. Files under /proc are regular (with size 0) and
 // load; their size is checked while they are read.
@@ -269,6 +285,7 @@ void TScintilla::LoadDocumentFile(const QString &path)
     CheckLoadable(path, st);
 
     TModEventMaskGuard quiet(*this);
+    TUndoOffGuard noUndo(*this);
     Send(S::SCI_CLEARALL);
     try {
         // Sizing the document first spares the engine growing it chunk by chunk. The code page

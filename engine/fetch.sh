@@ -13,7 +13,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 version=2.13.3+dfsg-3
-patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch")
+patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch"
+         "$here/qscintilla-speed.patch")
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
 patch_hash=$(cat "${patches[@]}" | sha256sum)
 dest="$cache/qscintilla2-$version"

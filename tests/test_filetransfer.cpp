@@ -129,6 +129,39 @@ private slots:
         QCOMPARE(editor->Send(S::SCI_GETMODIFY), 0);
     }
 
+    // A load keeps no undo record of its own, yet what is typed after it is undone as usual,
+    // and colouring the document afterwards leaves the editor's notifications as they were.
+    void LoadLeavesNothingToUndoAndTypingUndoable()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.php");
+        const QByteArray bytes("<?php\n$a = 1;\n");
+        WriteFileBytes(path, bytes);
+        auto editor = MakeEditor();
+        QTest::keyClicks(editor.get(), "typed before");
+        editor->Send(S::SCI_CLEARALL);
+        const sptr_t mask = editor->Send(S::SCI_GETMODEVENTMASK);
+
+        editor->LoadDocumentFile(path);
+        editor->SetSelectedLanguage(QStringLiteral("PHP"));
+        QCOMPARE(editor->Send(S::SCI_CANUNDO), 0);
+        QCOMPARE(editor->Send(S::SCI_GETUNDOCOLLECTION), 1);
+        QCOMPARE(editor->Send(S::SCI_GETMODEVENTMASK), mask);
+        QVERIFY(editor->Send(S::SCI_GETSTYLEAT, 1) != 0);
+
+        editor->Send(S::SCI_DOCUMENTEND);
+        TypeText(editor.get(), QStringLiteral("x"));
+        QCOMPARE(editor->Text(), bytes + "x");
+        editor->Undo();
+        QCOMPARE(editor->Text(), bytes);
+        QCOMPARE(editor->Send(S::SCI_CANUNDO), 0);
+        QCOMPARE(editor->Send(S::SCI_GETMODIFY), 0);
+
+        // A load that fails leaves collection on as well.
+        QVERIFY(!ErrorOf([&] { editor->LoadDocumentFile(dir.path()); }).isEmpty());
+        QCOMPARE(editor->Send(S::SCI_GETUNDOCOLLECTION), 1);
+    }
+
     void SaveKeepsUndoHistory()
     {
         QTemporaryDir dir;
