@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/MainForm.h"
+#include "app/Pictures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,8 +13,7 @@ void ConfigureApplication()
     TfMain::SetApplicationTitle(QLatin1String(TfMain::ApplicationTitle));
     // Lets the desktop (Wayland compositors in particular) match the window to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quarn.quarn"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/app/quarn-48.png"));
-    icon.addFile(QStringLiteral(":/app/quarn-256.png"));
-    QApplication::setWindowIcon(icon);
+    // Drawn from pixels built in: nothing is read, decoded or loaded for it before the
+    // platform asks for a size.
+    QApplication::setWindowIcon(WindowIcon());
 }

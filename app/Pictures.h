@@ -10,3 +10,5 @@ constexpr int SmallPictureSize = 16;
 constexpr int LargePictureSize = 24;
 
 QIcon Picture(int index);
+// The program's window icon (48 and 256 pixels).
+QIcon WindowIcon();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorSpace>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMenu>
@@ -176,6 +177,45 @@ private slots:
             seen << image;
         }
         QVERIFY(Picture(PictureCount).isNull());
+    }
+
+    // The pictures are drawn at build time. Each size the window asks for, at single and
+    // double density and in every mode, is the very image Qt's SVG engine draws from the
+    // source file at run time; the window icon is its two PNG files.
+    void PicturesEqualTheirDrawingsAndTheWindowIconItsFiles()
+    {
+        const char *names[PictureCount] = {"previous", "next", "copy",  "cut",  "book",
+                                           "new",      "open", "paste", "print", "redo",
+                                           "save",     "undo", "highlighter"};
+        const QString source = QString::fromUtf8(QUARN_SOURCE_DIR);
+        for (int i = 0; i < PictureCount; ++i) {
+            const QIcon drawing(source + QStringLiteral("/app/pictures/%1.svg").arg(names[i]));
+            if (drawing.pixmap(16, 16).isNull())
+                QSKIP("Qt's SVG icon engine is not installed");
+            for (int size : {SmallPictureSize, LargePictureSize})
+                for (qreal ratio : {1.0, 2.0})
+                    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+                        const QSize side(size, size);
+                        QCOMPARE(Picture(i).pixmap(side, ratio, mode).toImage(),
+                                 drawing.pixmap(side, ratio, mode).toImage());
+                    }
+            // Between the drawn sizes: scaled from the next larger drawing.
+            QCOMPARE(Picture(i).pixmap(QSize(24, 24), 1.5).size(), QSize(36, 36));
+        }
+
+        const QIcon window = WindowIcon();
+        QCOMPARE(window.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(256, 256)}));
+        // Pixels only: a PNG file also tags its image with a colour space, which nothing
+        // here draws with.
+        const auto pixels = [](QImage image) {
+            image.setColorSpace(QColorSpace());
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        for (int size : {48, 256})
+            QCOMPARE(pixels(window.pixmap(size, size).toImage()),
+                     pixels(QImage(source + QStringLiteral("/data/icons/quarn-%1.png").arg(size))));
+        QCOMPARE(window.pixmap(64, 64).size(), QSize(64, 64));
+        QCOMPARE(window.pixmap(512, 512).size(), QSize(256, 256));
     }
 
     void MenuTreeShowsCaptionsSeparatorsAndShortcutsInOrder()
