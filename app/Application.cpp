@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "app/Pictures.h"
+#include "app/StartupStyle.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,4 +17,5 @@ void ConfigureApplication()
     // Drawn from pixels built in: nothing is read, decoded or loaded for it before the
     // platform asks for a size.
     QApplication::setWindowIcon(WindowIcon());
+    InstallStartupStyle();
 }

@@ -17,7 +17,7 @@ struct TTextRange {
 };
 } // namespace
 
-TSciStreamDefault::TSciStreamDefault() : FBuffer(ChunkSize + 1) {}
+TSciStreamDefault::TSciStreamDefault() : FBuffer(new char[ChunkSize + 1]) {}
 
 QString TSciStreamDefault::TooLargeText(const QString &path)
 {
@@ -31,7 +31,7 @@ void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &pa
 {
     std::int64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, FBuffer.data(), ChunkSize);
+        const ssize_t n = ::read(fd, FBuffer.get(), ChunkSize);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -43,7 +43,7 @@ void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &pa
         if (total > MaxFileSize)
             throw EFileError(TooLargeText(path));
         editor.Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(n),
-                    reinterpret_cast<sptr_t>(FBuffer.data()));
+                    reinterpret_cast<sptr_t>(FBuffer.get()));
     }
 }
 
@@ -52,9 +52,9 @@ void TSciStreamDefault::TransferOut(TScintilla &editor, const TSink &sink)
     const sptr_t length = editor.Send(QsciScintillaBase::SCI_GETLENGTH);
     for (sptr_t pos = 0; pos < length;) {
         const sptr_t end = std::min<sptr_t>(length, pos + static_cast<sptr_t>(ChunkSize));
-        TTextRange range{static_cast<long>(pos), static_cast<long>(end), FBuffer.data()};
+        TTextRange range{static_cast<long>(pos), static_cast<long>(end), FBuffer.get()};
         editor.Send(QsciScintillaBase::SCI_GETTEXTRANGE, 0, reinterpret_cast<sptr_t>(&range));
-        sink(FBuffer.data(), static_cast<std::size_t>(end - pos));
+        sink(FBuffer.get(), static_cast<std::size_t>(end - pos));
         pos = end;
     }
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class TScintilla;
 
@@ -34,5 +34,7 @@ public:
     static QString TooLargeText(const QString &path);
 
 private:
-    std::vector<char> FBuffer; // one byte more than a chunk: the engine ends a range with NUL
+    // One byte more than a chunk: the engine ends a range with NUL. Left uninitialised, so that
+    // its pages cost nothing until a file is first read or written.
+    std::unique_ptr<char[]> FBuffer;
 };
