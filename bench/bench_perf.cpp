@@ -718,7 +718,7 @@ int main(int argc, char *argv[])
         std::unique_ptr<TBareEngine> bare10;
         for (int mb : sizes) {
             std::fprintf(stderr, "open and save, %d MB...\n", mb);
-            MeasureOpenAndSave(files, mb, mb >= 50 ? 3 : 5, window10, bare10);
+            MeasureOpenAndSave(files, mb, mb >= 50 ? 5 : mb >= 10 ? 7 : 15, window10, bare10);
         }
         CountNotifications(files, 10);
         std::fprintf(stderr, "fold all...\n");
@@ -727,7 +727,7 @@ int main(int argc, char *argv[])
     if (runs("text")) {
         for (int mb : sizes) {
             std::fprintf(stderr, "open plain text, %d MB...\n", mb);
-            MeasureTextOpen(files, mb, mb >= 50 ? 5 : 7);
+            MeasureTextOpen(files, mb, mb >= 50 ? 7 : 15);
         }
     }
 

@@ -74,11 +74,15 @@ void TSciLanguageManager::Apply()
 void TSciLanguageManager::ColouriseAll()
 {
     // Colouring reports a style change for each stretch of text and a lexer state and a fold
-    // level for nearly every line. Of all that only fold changes matter here (fold repair), so
-    // the rest is not even turned into notifications while the lexer runs. The mask is the
-    // engine's own business, not part of the language's definition: it goes straight to it.
+    // level for nearly every line. Of all that only fold changes can matter here (fold
+    // repair), and only while some line is contracted: with every fold open, as in a document
+    // just loaded, repair has nothing to do. The rest is not even turned into notifications
+    // while the lexer runs. The mask is the engine's own business, not part of the language's
+    // definition: it goes straight to the engine.
     const long mask = FEditor.SendScintilla(S::SCI_GETMODEVENTMASK);
-    FEditor.SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask & S::SC_MOD_CHANGEFOLD));
+    const bool contracted = FEditor.SendScintilla(S::SCI_CONTRACTEDFOLDNEXT, 0UL) >= 0;
+    FEditor.SendScintilla(S::SCI_SETMODEVENTMASK,
+                          static_cast<unsigned long>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
     try {
         FEditor.Send(S::SCI_COLOURISE, 0, -1);
     } catch (...) {
