@@ -102,6 +102,76 @@ struct THighlighterFixture : TWindowFixture {
 class TestHighlighter : public QObject {
     Q_OBJECT
 private slots:
+    // The engine keeps styles in a buffer with a gap where the last edit was, and compares and
+    // copies them a side of the gap at a time. Wherever the gap is, colouring gives every byte
+    // the style a fresh document gets, clearing leaves none, and a change of styles is reported
+    // over a range that holds every byte whose style changed.
+    void StylesDoNotDependOnWhereTheLastEditWas_data()
+    {
+        QTest::addColumn<double>("where");
+        for (double where : {0.0, 0.001, 0.37, 0.5, 0.999, 1.0})
+            QTest::addRow("%g", where) << where;
+    }
+
+    void StylesDoNotDependOnWhereTheLastEditWas()
+    {
+        QFETCH(double, where);
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += PhpText;
+        TScintilla fresh;
+        fresh.SetSelectedLanguage(QStringLiteral("PHP"));
+        fresh.SendText(S::SCI_SETTEXT, 0, text.constData());
+        fresh.Send(S::SCI_COLOURISE, 0, -1);
+
+        TScintilla edited;
+        edited.SendText(S::SCI_SETTEXT, 0, text.constData());
+        const uptr_t at = static_cast<uptr_t>(where * text.size());
+        edited.SendText(S::SCI_INSERTTEXT, at, "x");
+        edited.Send(S::SCI_DELETERANGE, at, 1);
+        edited.SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(Colouring(edited) == Colouring(fresh));
+
+        // A quote that opens a string at the gap restyles the rest of that PHP block.
+        sptr_t changedFrom = -1, changedTo = -1;
+        QObject::connect(&edited, &QsciScintillaBase::SCN_MODIFIED,
+                         [&](int position, int type, const char *, int length, int, int, int, int,
+                             int, int) {
+                             if (!(type & S::SC_MOD_CHANGESTYLE))
+                                 return;
+                             changedFrom = changedFrom < 0 ? position
+                                                           : std::min<sptr_t>(changedFrom, position);
+                             changedTo = std::max<sptr_t>(changedTo, position + length);
+                         });
+        const std::vector<TLook> before = Colouring(edited);
+        int dollar = text.indexOf("$a", static_cast<int>(at));
+        if (dollar < 0)
+            dollar = text.lastIndexOf("$a");
+        const uptr_t quote = static_cast<uptr_t>(dollar);
+        edited.Send(S::SCI_SETMODEVENTMASK, S::SC_MODEVENTMASKALL);
+        edited.SendText(S::SCI_INSERTTEXT, quote, "'");
+        edited.Send(S::SCI_DELETERANGE, quote, 1);
+        edited.SendText(S::SCI_INSERTTEXT, quote, "'");
+        changedFrom = changedTo = -1;
+        edited.Send(S::SCI_COLOURISE, 0, -1);
+        TScintilla reference;
+        reference.SetSelectedLanguage(QStringLiteral("PHP"));
+        reference.SendText(S::SCI_SETTEXT, 0, edited.Text().constData());
+        reference.Send(S::SCI_COLOURISE, 0, -1);
+        const std::vector<TLook> after = Colouring(edited);
+        QVERIFY(after == Colouring(reference));
+        for (size_t pos = 0; pos < after.size(); ++pos) {
+            const size_t old = pos <= quote ? pos : pos - 1;
+            if (pos != quote && after[pos].Style != before[old].Style)
+                QVERIFY2(sptr_t(pos) >= changedFrom && sptr_t(pos) < changedTo,
+                         qPrintable(QString::number(pos)));
+        }
+
+        edited.SetSelectedLanguage(QStringLiteral("null"));
+        for (const TLook &look : Colouring(edited))
+            QCOMPARE(look.Style, 0);
+    }
+
     void ExtensionIsTheLastDotAfterTheLastSlash_data()
     {
         QTest::addColumn<QString>("path");
