@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -585,7 +586,8 @@ void MeasureMemory(const std::string &self, const TFiles &files, int mb)
     }
 }
 
-// (7) Start-up to the first paint, as whole processes, interleaved.
+// (7) Start-up to the first paint, as whole processes, interleaved; many rounds, since a start
+// takes some 60 ms and the machine's speed wanders by more than the difference measured.
 void MeasureStartup(const std::string &self, int rounds)
 {
     const std::string bare =
@@ -686,6 +688,18 @@ int main(int argc, char *argv[])
         return only.isEmpty() || only.contains(QLatin1String(part));
     };
 
+    // Everything, child processes included, runs on the processor the run started on. On a
+    // virtual machine one processor can be much slower than another for minutes at a time,
+    // and a process would otherwise land on either: two starts of the same program then
+    // differ by more than the program and the bare window do.
+    const int cpu = sched_getcpu();
+    if (cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            Note("the run and its child processes are held on processor " + std::to_string(cpu));
+    }
     const TClock::time_point start = TClock::now();
     const std::string machineAtStart = MachineNote();
     QApplication app(argc, argv);
@@ -705,7 +719,7 @@ int main(int argc, char *argv[])
 
     if (runs("startup")) {
         std::fprintf(stderr, "start-up...\n");
-        MeasureStartup(self, 9);
+        MeasureStartup(self, 25);
     }
     if (runs("memory")) {
         std::fprintf(stderr, "memory...\n");
