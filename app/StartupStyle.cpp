@@ -65,7 +65,12 @@ private:
 
 } // namespace
 
-TStartupStyle::TStartupStyle(QStyle *base) : QProxyStyle(base) {}
+TStartupStyle::TStartupStyle(QStyle *base) : QProxyStyle(base)
+{
+    // Code that asks which style is in use by its object name sees the platform's.
+    if (base)
+        setObjectName(base->objectName());
+}
 
 QIcon TStartupStyle::standardIcon(StandardPixmap which, const QStyleOption *option,
                                   const QWidget *widget) const

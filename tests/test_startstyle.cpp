@@ -50,6 +50,7 @@ private slots:
         auto *style = qobject_cast<TStartupStyle *>(QApplication::style());
         QVERIFY(style);
         QCOMPARE(style->baseStyle()->name(), styleName);
+        QCOMPARE(style->objectName(), style->baseStyle()->objectName());
         TWindowFixture f;
         QVERIFY(ShowActive(f.W()));
         QTest::qWait(50);
