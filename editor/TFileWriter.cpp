@@ -286,9 +286,13 @@ void TFileWriter::CommitReplace()
         if (FUnnamed)
             Fail(FileErrorFormat::Write, EEXIST);
     }
-    CloseChecked();
+    // The rename follows the name at once: a crash between the two leaves the finished file
+    // under its temporary name beside the old one. Closing the file, which has the file system
+    // let go of its spare blocks, waits until after.
     if (::rename(FTemp.constData(), FTarget.constData()) != 0) {
         const int error = errno;
+        ::close(FFd);
+        FFd = -1;
         // The target refuses to be replaced (a bind-mounted file, another user's file in a
         // sticky folder, a file on another device behind the same name): write it in place.
         if (error != EBUSY && error != EXDEV && error != EPERM && error != EACCES)
@@ -297,6 +301,7 @@ void TFileWriter::CommitReplace()
         return;
     }
     FTemp.clear();
+    CloseChecked();
     const int folder = OpenRetrying(FFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)::fsync(folder);
