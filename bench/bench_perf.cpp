@@ -569,11 +569,12 @@ void MeasureMemory(const std::string &self, const TFiles &files, int mb)
     const double bareEmpty = std::min(peak("bare", {}), peak("bare", {}));
     const struct {
         const char *Kind;
+        const char *Bare; // the bare engine's memory child with the matching lexer
         QString Path;
-    } cases[] = {{"PHP", files.Php(mb)}, {"plain text", files.Text(mb)}};
+    } cases[] = {{"PHP", "bare", files.Php(mb)}, {"plain text", "bare-text", files.Text(mb)}};
     for (const auto &c : cases) {
         const double loaded = peak("quarn", c.Path);
-        const double bareLoaded = peak(c.Kind[0] == 'P' ? "bare" : "bare-text", c.Path);
+        const double bareLoaded = peak(c.Bare, c.Path);
         Note("peak memory (VmHWM), " + std::string(c.Kind) + ": program empty " +
              Format("%.1f", empty / MB) + " MB, with " + std::to_string(mb) + " MB open " +
              Format("%.1f", loaded / MB) + " MB; bare engine " + Format("%.1f", bareEmpty / MB) +

@@ -81,15 +81,9 @@ void TSciLanguageManager::ColouriseAll()
     // definition: it goes straight to the engine.
     const long mask = FEditor.SendScintilla(S::SCI_GETMODEVENTMASK);
     const bool contracted = FEditor.SendScintilla(S::SCI_CONTRACTEDFOLDNEXT, 0UL) >= 0;
-    FEditor.SendScintilla(S::SCI_SETMODEVENTMASK,
-                          static_cast<unsigned long>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
-    try {
-        FEditor.Send(S::SCI_COLOURISE, 0, -1);
-    } catch (...) {
-        FEditor.SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
-        throw;
-    }
-    FEditor.SendScintilla(S::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+    const TEngineSetting quiet(FEditor, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK,
+                               static_cast<unsigned long>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
+    FEditor.Send(S::SCI_COLOURISE, 0, -1);
 }
 
 void TSciLanguageManager::Restore(const QString &name)

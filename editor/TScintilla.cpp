@@ -46,39 +46,6 @@ private:
     int FFd;
 };
 
-// Holds the engine's notifications off for the length of a load and puts the mask back
-// whatever happens.
-class TModEventMaskGuard {
-public:
-    explicit TModEventMaskGuard(TScintilla &editor)
-        : FEditor(editor), FSaved(editor.Send(S::SCI_GETMODEVENTMASK))
-    {
-        FEditor.Send(S::SCI_SETMODEVENTMASK, 0);
-    }
-    ~TModEventMaskGuard() { FEditor.Send(S::SCI_SETMODEVENTMASK, static_cast<uptr_t>(FSaved)); }
-    TModEventMaskGuard(const TModEventMaskGuard &) = delete;
-    TModEventMaskGuard &operator=(const TModEventMaskGuard &) = delete;
-
-private:
-    TScintilla &FEditor;
-    sptr_t FSaved;
-};
-
-// A load keeps no undo record: the engine would otherwise copy every byte read, only for the
-// copy to be thrown away when the load ends. Collection is back on whatever happens.
-class TUndoOffGuard {
-public:
-    explicit TUndoOffGuard(TScintilla &editor) : FEditor(editor)
-    {
-        FEditor.Send(S::SCI_SETUNDOCOLLECTION, 0);
-    }
-    ~TUndoOffGuard() { FEditor.Send(S::SCI_SETUNDOCOLLECTION, 1); }
-    TUndoOffGuard(const TUndoOffGuard &) = delete;
-    TUndoOffGuard &operator=(const TUndoOffGuard &) = delete;
-
-private:
-    TScintilla &FEditor;
-};
 
 // Only regular files below the size limit are loaded: a FIFO would block until a writer came
 // and a device such as /dev/zero never ends. Files under /proc are regular (with size 0) and
@@ -95,6 +62,19 @@ void CheckLoadable(const QString &path, const struct stat &st)
 }
 
 } // namespace
+
+TEngineSetting::TEngineSetting(QsciScintillaBase &engine, unsigned get, unsigned set,
+                               unsigned long value)
+    : FEngine(engine), FSet(set),
+      FSaved(static_cast<unsigned long>(engine.SendScintilla(get)))
+{
+    FEngine.SendScintilla(FSet, value);
+}
+
+TEngineSetting::~TEngineSetting()
+{
+    FEngine.SendScintilla(FSet, FSaved);
+}
 
 TScintilla::TScintilla(QWidget *parent)
     : QsciScintillaBase(parent), FLanguageManager(std::make_unique<TSciLanguageManager>(*this)),
@@ -284,8 +264,10 @@ void TScintilla::LoadDocumentFile(const QString &path)
         throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
     CheckLoadable(path, st);
 
-    TModEventMaskGuard quiet(*this);
-    TUndoOffGuard noUndo(*this);
+    // No notifications while the bytes go in, and no undo record: the engine would otherwise
+    // copy every byte read, only for the copy to be thrown away when the load ends.
+    const TEngineSetting quiet(*this, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK, 0);
+    const TEngineSetting noUndo(*this, S::SCI_GETUNDOCOLLECTION, S::SCI_SETUNDOCOLLECTION, 0);
     Send(S::SCI_CLEARALL);
     try {
         // Sizing the document first spares the engine growing it chunk by chunk. The code page
