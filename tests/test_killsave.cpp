@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kills the program in the middle of saving a large file, again and again, and looks at what each
 // kill left: the replace route must leave the old or the new bytes whole and nothing else in the
-// folder. The in-place route (a hard-linked file) writes over the file's own bytes and cannot
-// promise that; the test counts what kills leave there and reports it.
+// folder. The in-place route (a hard-linked file) writes over the file's own bytes: there the
+// file must be whole, or the copy of its old bytes beside it.
 //
 // The same executable is the program under test: "test_killsave victim FILE" opens FILE in the
 // main window and saves it again and again, one character longer and shorter in turn, until it
@@ -68,7 +68,7 @@ int Victim(const QString &target)
 }
 
 struct TOutcome {
-    int Old = 0, New = 0, Damaged = 0, Stray = 0;
+    int Old = 0, New = 0, Damaged = 0, Lost = 0, CopyKept = 0, Stray = 0;
 };
 
 } // namespace
@@ -104,23 +104,33 @@ private:
             victim.waitForFinished(-1);
 
             const QByteArray now = ReadFileBytes(path);
+            // In place, the copy of the old bytes beside the file is what a kill may leave.
+            const QStringList copies = QDir(tmp.path()).entryList({".dump.txt.quarn-*"}, QDir::Files | QDir::Hidden);
+            const QByteArray copy = copies.size() == 1 ? ReadFileBytes(tmp.filePath(copies[0])) : QByteArray();
+            const bool copyWhole = copies.size() == 1 && (copy == before || copy == after);
             if (now == before)
                 ++outcome.Old;
             else if (now == after)
                 ++outcome.New;
             else
                 ++outcome.Damaged;
+            if (now != before && now != after && !copyWhole)
+                ++outcome.Lost;
+            if (copyWhole)
+                ++outcome.CopyKept;
             const QStringList entries = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             if (entries != expected) {
-                ++outcome.Stray;
+                if (!(copyWhole && entries.size() == expected.size() + 1))
+                    ++outcome.Stray;
                 for (const QString &entry : entries)
                     if (!expected.contains(entry))
                         QFile::remove(tmp.filePath(entry));
             }
         }
-        qInfo("%s: %d kills: old bytes whole %d, new bytes whole %d, damaged %d, stray files %d",
+        qInfo("%s: %d kills: old bytes whole %d, new bytes whole %d, damaged %d, copy of the old "
+              "bytes kept %d, lost %d, stray files %d",
               hardLinked ? "in place (hard-linked)" : "replace (single link)", kills, outcome.Old,
-              outcome.New, outcome.Damaged, outcome.Stray);
+              outcome.New, outcome.Damaged, outcome.CopyKept, outcome.Lost, outcome.Stray);
         return outcome;
     }
 
@@ -132,10 +142,12 @@ private slots:
         QCOMPARE(outcome.Stray, 0);
     }
 
-    // Reported, not held: a kill in the middle of the overwrite leaves new bytes before old ones.
-    void InPlaceLeavesNoStrayFiles()
+    // A kill in the middle of the overwrite leaves new bytes before old ones; the copy beside
+    // the file then holds the old bytes whole. Nothing else is left.
+    void InPlaceLeavesFileOrCopyWhole()
     {
         const TOutcome outcome = KillDuringSaves(true);
+        QCOMPARE(outcome.Lost, 0);
         QCOMPARE(outcome.Stray, 0);
     }
 };
