@@ -6,7 +6,7 @@
 # configures): apt and dpkg-dev fetch and unpack it, patch applies ours.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
-          desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils
+          desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils weston qt6-wayland
           acl attr dosfstools fusefat "$@")
 missing=()
 for p in "${packages[@]}"; do
