@@ -126,16 +126,19 @@ echo "$depends" | names >"$tmp/depends"
 echo "$recommends" | names >"$tmp/recommends"
 for session in x11 wayland; do
     unused=$(comm -23 "$tmp/depends" "$tmp/loaded-$session")
-    [ -z "$unused" ] || fail "Depends names what the program does not load in an $session session: $unused"
+    [ -z "$unused" ] || fail "Depends names what the program does not load in the $session session: $unused"
 done
 [ "$(cat "$tmp/recommends")" = qt6-wayland ] || fail "Recommends is not qt6-wayland alone: $recommends"
 grep -qx qt6-wayland "$tmp/loaded-wayland" || fail "qt6-wayland is not loaded in a Wayland session"
 ! grep -qx qt6-wayland "$tmp/loaded-x11" || fail "qt6-wayland is loaded in an X11 session"
-closure <"$tmp/depends" >"$tmp/brought-x11"
-cat "$tmp/depends" "$tmp/recommends" | closure >"$tmp/brought-wayland"
+# Loaded when present, done without otherwise, so named by no package: Qt's X11 plugin opens
+# libXcursor (cursor themes; without it, the X server's own cursors).
+when_present="libxcursor1"
+cat "$tmp/depends" - <<<"$when_present" | closure >"$tmp/brought-x11"
+cat "$tmp/depends" "$tmp/recommends" - <<<"$when_present" | closure >"$tmp/brought-wayland"
 for session in x11 wayland; do
     missing=$(comm -23 "$tmp/loaded-$session" "$tmp/brought-$session")
-    [ -z "$missing" ] || fail "loaded in an $session session but brought by nothing the package names: $missing"
+    [ -z "$missing" ] || fail "loaded in the $session session but brought by nothing the package names: $missing"
 done
 
 # lintian: no error, and none of the tags of an unhardened or unstripped program; warnings and
@@ -147,6 +150,6 @@ if grep -E 'hardening-no-|binary-has-unneeded-section' <<<"$lintian_out"; then
 fi
 echo "package $(basename "$deb") holds $(echo "$actual" | wc -l) files; Depends: $depends; Recommends: $recommends"
 for session in x11 wayland; do
-    echo "loaded in an $session session: $(awk -v s=$session '$1 == s { print $2 }' "$tmp/mapped-packages" |
+    echo "loaded in the $session session: $(awk -v s=$session '$1 == s { print $2 }' "$tmp/mapped-packages" |
         sort | uniq -c | awk '{ printf "%s%s (%d)", sep, $2, $1; sep = ", " }')"
 done
