@@ -141,7 +141,11 @@ e2e_run_session() {
     local type="$1"
     shift
     local compositor=()
-    [ "$type" != wayland ] || compositor=(WAYLAND_DISPLAY="$wayland_socket")
+    # In the sanitizer build, no leak check on Wayland: Qt's Wayland plugin and Mesa leave
+    # allocations at exit, some in a driver already unloaded that no suppression can name. The
+    # program's own leaks are checked in its X11 and headless runs.
+    [ "$type" != wayland ] ||
+        compositor=(WAYLAND_DISPLAY="$wayland_socket" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
     set_isolation
     env "${isolation[@]}" XDG_SESSION_TYPE="$type" "${compositor[@]}" WAYLAND_DEBUG=1 \
         "$program" "$@" >"$work/quarn.log" 2>&1 &
