@@ -32,9 +32,11 @@ void TDocumentList::TabChanged()
     const int index = FTabs.CurrentIndex();
     if (index < OpenFiles.Count())
         FUpdateCaption(OpenFiles[index].FileName);
-    FEditor.SetIndentation(true, true, true, true);
-    FEditor.SetIndentWidth(DesignIndentWidth);
-    FEditor.SetTabWidth(DesignTabWidth);
+    const TIndentationSettings &indentation = DesignIndentation;
+    FEditor.SetIndentation(indentation.KeepIndent, indentation.TabIndents,
+                           indentation.BackSpaceUnIndents, indentation.IndentationGuides);
+    FEditor.SetIndentWidth(indentation.IndentWidth);
+    FEditor.SetTabWidth(indentation.TabWidth);
 }
 
 void TDocumentList::Previous()

@@ -216,6 +216,9 @@ bool TFileCommands::CloseQuery()
         Close();
         const int count = FDocuments.OpenFiles.Count();
         if (count >= k) {
+            // Closing the last document never leaves none: it leaves an empty "Untitled" one,
+            // which holds nothing to lose and so does not hold the window open. A single
+            // document with text left there is one whose close was refused.
             if (count == 1)
                 ok = ok && FEditor.TextLength() == 0;
             else

@@ -13,8 +13,8 @@ const TSciDocumentSetting DocumentSettings[] = {
     {S::SCI_SETTABWIDTH, DesignTabWidth, nullptr},
     {S::SCI_SETINDENT, DesignIndentWidth, nullptr},
     {S::SCI_SETUSETABS, 1, nullptr},
-    {S::SCI_SETTABINDENTS, 1, nullptr},
-    {S::SCI_SETBACKSPACEUNINDENTS, 1, nullptr},
+    {S::SCI_SETTABINDENTS, DesignIndentation.TabIndents, nullptr},
+    {S::SCI_SETBACKSPACEUNINDENTS, DesignIndentation.BackSpaceUnIndents, nullptr},
     {S::SCI_SETWORDCHARS, 0, "_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
 };
 const int DocumentSettingCount = sizeof(DocumentSettings) / sizeof(DocumentSettings[0]);

@@ -14,5 +14,16 @@ struct TSciDocumentSetting {
 extern const TSciDocumentSetting DocumentSettings[];
 extern const int DocumentSettingCount;
 
-inline constexpr int DesignTabWidth = 4;
-inline constexpr int DesignIndentWidth = 4;
+// The indentation settings: part of every new document's settings, and applied again to the
+// editor at every tab change. Written once here; both places read them.
+struct TIndentationSettings {
+    bool KeepIndent;         // auto-indent keeps the previous line's indentation
+    bool TabIndents;         // Tab in the indentation indents
+    bool BackSpaceUnIndents; // Backspace in the indentation unindents
+    bool IndentationGuides;  // guides shown
+    int IndentWidth;
+    int TabWidth;
+};
+inline constexpr TIndentationSettings DesignIndentation{true, true, true, true, 4, 4};
+inline constexpr int DesignTabWidth = DesignIndentation.TabWidth;
+inline constexpr int DesignIndentWidth = DesignIndentation.IndentWidth;

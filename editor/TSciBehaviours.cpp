@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/TSciBehaviours.h"
 
+#include "editor/AppearanceTable.h"
 #include "editor/FoldWalk.h"
 #include "editor/TScintilla.h"
 
@@ -24,8 +25,6 @@ const TClosingPartner ClosingPartners[] = {
     {'"', "\"", &TSciBehaviours::AutoCloseQuotes},
     {'\'', "'", &TSciBehaviours::AutoCloseQuotes},
 };
-
-constexpr int FoldMargin = 2;
 
 bool IsBrace(sptr_t ch)
 {
@@ -130,7 +129,7 @@ void TSciBehaviours::UpdateUI()
 
 void TSciBehaviours::MarginClick(int position, int modifiers, int margin)
 {
-    if (!Folding || margin != FoldMargin)
+    if (!Folding || margin != Appearance::FoldMargin)
         return;
     const sptr_t line = FEditor.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(position));
     const uptr_t at = static_cast<uptr_t>(line);

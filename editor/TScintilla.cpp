@@ -215,6 +215,9 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Open);
+    // Loads go into an empty document only (a new tab, or the single empty one): with
+    // notifications still on, this clear changes and reports nothing. It stays so that a load
+    // can never append to text already there, whoever calls it.
     Send(S::SCI_CLEARALL);
 
     TFileReader reader(path);

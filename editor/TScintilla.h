@@ -115,6 +115,10 @@ private:
                         int annotationLinesAdded);
 
     std::unique_ptr<TSciStreamDefault> FStreamer;
+    // Made in the constructor's initialiser list, before its body applies the design values:
+    // the appearance re-applies the selected language whenever it sets the base style, so the
+    // manager must exist by then (between BeginUpdate and EndUpdate it only notes the need, and
+    // the language goes to the engine once, before the editor is ever shown).
     std::unique_ptr<TSciLanguageManager> FLanguageManager;
     std::unique_ptr<TSciBehaviours> FBehaviours;
 };
