@@ -11,6 +11,7 @@
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -287,6 +288,12 @@ void TScintilla::LoadDocumentFile(const QString &path)
     Send(S::SCI_EMPTYUNDOBUFFER);
     Send(S::SCI_SETSAVEPOINT);
     Send(S::SCI_GOTOPOS, 0);
+    // The load went in without notifications, so the engine told assistive technology nothing
+    // of it: a screen reader would still see an empty document.
+    if (QAccessible::isActive() && TextLength() > 0) {
+        QAccessibleTextInsertEvent inserted(this, 0, QString::fromUtf8(Text()));
+        QAccessible::updateAccessibility(&inserted);
+    }
 }
 
 void TScintilla::DiscardPartialLoad()

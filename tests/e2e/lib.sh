@@ -81,14 +81,15 @@ e2e_start() {
 # - Qt's own widget dialogs: no desktop is named and the platform theme is Qt's generic one, so
 #   no theme plugin (GTK's, say) can put a native file dialog in place of QFileDialog;
 # - no session bus (an address where none listens): the menu bar stays in the window instead of
-#   going to a desktop's global menu, and the accessibility bridge stays off;
+#   going to a desktop's global menu, and the accessibility bridge stays off; a test that wants
+#   the bridge names its own private bus in E2E_SESSION_BUS;
 # - a private runtime directory.
 e2e_run() {
     mkdir -p -m 700 "$work/runtime"
     env -u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \
         -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE \
         QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=generic \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" XDG_RUNTIME_DIR="$work/runtime" \
+        DBUS_SESSION_BUS_ADDRESS="${E2E_SESSION_BUS:-unix:path=$work/no-session-bus}" XDG_RUNTIME_DIR="$work/runtime" \
         "$program" "$@" >"$work/quarn.log" 2>&1 &
     quarn_pid=$!
 }
