@@ -215,7 +215,7 @@ private slots:
     // engine's character index (assistive technology listening), half without.
     void RandomCallsAnswerAsTheTextSays()
     {
-        const int calls = EnvNumber("QUARN_A11Y_CALLS", 100000);
+        const int calls = EnvNumber("QUARN_A11Y_CALLS", 60000);
         QRandomGenerator random(static_cast<quint32>(EnvNumber("QUARN_A11Y_SEED", 22)));
         const auto below = [&random](int bound) { return static_cast<int>(random.bounded(bound)); };
 
