@@ -210,6 +210,51 @@ class TestAccessibleText : public QObject {
 private slots:
     void cleanup() { SetAccessibilityActive(false); }
 
+    // Edits that split a CR LF pair, join a CR to an LF, or delete between them change which
+    // line holds which characters: the engine's character index follows (it counted the pair
+    // in the wrong line, and offsets after it were off).
+    void LineEndEditsKeepTheCharacterIndex_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("into CR LF")
+            << QStringLiteral("\r\nb\u00E9") << 1 << 0 << QStringLiteral("a");
+        QTest::newRow("LF after CR")
+            << QStringLiteral("\rb\u00E9") << 1 << 0 << QStringLiteral("\n");
+        QTest::newRow("CR meets LF")
+            << QStringLiteral("\u00E9\rx\ny\nz") << 2 << 1 << QStringLiteral("");
+    }
+    void LineEndEditsKeepTheCharacterIndex()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, at);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        SetAccessibilityActive(true);
+        TScintilla editor;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&editor);
+        QVERIFY(accessible);
+        editor.InsertText(0, before.toUtf8());
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QCOMPARE(text->characterCount(), int(before.size())); // the index now exists
+        accessible->editableTextInterface()->replaceText(at, at + removed, inserted);
+
+        TModel model;
+        const QList<uint> codes = (before.left(at) + inserted + before.mid(at + removed)).toUcs4();
+        model.Text.assign(codes.begin(), codes.end());
+        QCOMPARE(QString::fromUtf8(editor.Text()), ToQString(model.Text));
+        QCOMPARE(text->characterCount(), model.Count());
+        for (int offset = 0; offset <= model.Count(); ++offset) {
+            TItem line;
+            line.Text =
+                text->textAtOffset(offset, QAccessible::LineBoundary, &line.Start, &line.End);
+            QCOMPARE(line, model.Item(offset, QAccessible::LineBoundary, 0));
+            QCOMPARE(text->text(offset, offset + 1), model.Range(offset, offset + 1));
+        }
+    }
+
     // Random calls with any offsets never crash the editor, never act at a wrong place, and
     // answer what the model computes from the text. Half the documents are read with the
     // engine's character index (assistive technology listening), half without.
