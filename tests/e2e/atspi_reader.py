@@ -114,11 +114,16 @@ def main():
     inserted = []
     pyatspi.Registry.registerEventListener(
         lambda e: inserted.append(e.any_data), "object:text-changed:insert")
-    pump(1.5)  # the program learns that someone listens
     keys("ctrl+n")
-    subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "30", "second"], check=True)
-    check(pump(WAIT, lambda: "d" in inserted), "typing is told", inserted)
-    for key, shown in (("ctrl+b", expected), ("ctrl+f", "second"), ("alt+1", expected)):
+    # The program learns over the bus that someone listens: type until it tells.
+    typed = ""
+    for _ in range(WAIT):
+        subprocess.run(["xdotool", "type", "--clearmodifiers", "s"], check=True)
+        typed += "s"
+        if pump(1, lambda: "s" in inserted):
+            break
+    check("s" in inserted, "typing is told", inserted)
+    for key, shown in (("ctrl+b", expected), ("ctrl+f", typed), ("alt+1", expected)):
         inserted.clear()
         keys(key)
         check(pump(WAIT, lambda: shown in inserted),
