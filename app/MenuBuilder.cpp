@@ -6,9 +6,12 @@
 #include "app/Pictures.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -149,6 +152,20 @@ void BuildMenuBar(TfMain &window)
     for (const TSubmenu &def : MenuBar)
         bar->addMenu(BuildSubmenu(window, def, bar));
     window.tbxMenu = bar;
+
+    // F10 selects the first menu title without opening it, as pressing and releasing Alt does.
+    // Qt's menu bar enters that keyboard mode only on the Alt key itself, which it watches for
+    // on the window: F10 hands it that key, the press (as the shortcut check Qt makes before a
+    // key press) and then the release. A key event of a modifier key reports that modifier
+    // flipped (QKeyEvent::modifiers()), so the press carries none to read as Alt held.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), &window);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    QObject::connect(menuKey, &QShortcut::activated, &window, [&window] {
+        QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(&window, &release);
+    });
 }
 
 void BuildToolbars(TfMain &window)

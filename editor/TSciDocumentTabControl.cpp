@@ -3,6 +3,7 @@
 
 #include "editor/FilePath.h"
 #include "editor/TSciLanguageManager.h"
+#include "editor/TSciTabBar.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -36,7 +37,7 @@ TSciDocHandle::~TSciDocHandle()
 }
 
 TSciDocumentTabControl::TSciDocumentTabControl(TScintilla *editor, QWidget *parent)
-    : QWidget(parent), FEditor(editor), FTabBar(new QTabBar(this))
+    : QWidget(parent), FEditor(editor), FTabBar(new TSciTabBar(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -247,6 +248,12 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     Send(S::SCI_EMPTYUNDOBUFFER);
     Send(S::SCI_SETSAVEPOINT);
     Send(S::SCI_GOTOPOS, 0);
+    // The load went in without notifications, so the engine told assistive technology nothing
+    // of it: a screen reader would still see an empty document.
+    if (QAccessible::isActive() && TextLength() > 0) {
+        QAccessibleTextInsertEvent inserted(this, 0, QString::fromUtf8(Text()));
+        QAccessible::updateAccessibility(&inserted);
+    }
     // The file as it was when the read began: a write by another program during the read
     // changes its times, and the next save then compares the bytes.
     return TFileIdentity::Of(st, hash);

@@ -2,9 +2,11 @@
 #include "TestSupport.h"
 
 #include "documents/FileCommands.h"
+#include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
 #include <QAccessible>
+#include <QTabBar>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
 #include <qpa/qplatformaccessibility.h>
@@ -184,6 +186,71 @@ private slots:
         GEvents.clear();
         TypeText(w.sMain, QStringLiteral("w"));
         QVERIFY(GEvents.empty());
+    }
+
+    // With assistive technology listening, every way of showing another document tells the
+    // text that went, the text that came and then the caret, and the current tab is the
+    // selected one.
+    void DocumentSwitchesAreReported()
+    {
+        TWindowFixture f;
+        TfMain &w = f.W();
+        QVERIFY(ShowActive(w));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("b.txt"));
+        WriteFileBytes(path, "b\xC3\xA9\r\n\xF0\x9F\x98\x80 2");
+        const QString first = QStringLiteral("first \u20AC");
+        const QString second = QStringLiteral("b\u00E9\r\n\U0001F600 2");
+        GWatched = w.sMain;
+        SetAccessibilityActive(true);
+        QVERIFY(TextInterface(w.sMain));
+        TypeText(w.sMain, first);
+
+        struct TStep {
+            const char *Name;
+            std::function<void()> Run;
+            QString Removed;
+            QString Inserted;
+            int Caret;
+            int Tab;
+        };
+        const std::vector<TStep> steps = {
+            {"Open", [&] { w.FileCommands().OpenDocument(path); }, first, second, 0, 1},
+            {"Previous", [&] { w.aPreviousExecute(nullptr); }, second, first, 7, 0},
+            {"Next", [&] { w.aNextExecute(nullptr); }, first, second, 0, 1},
+            {"Alt+1", [&] { QTest::keyClick(w.sMain, Qt::Key_1, Qt::AltModifier); }, second, first,
+             7, 0},
+            {"New", [&] { w.aNewExecute(nullptr); }, first, {}, 0, 2},
+            {"Close", [&] { w.aCloseExecute(nullptr); }, {}, second, 0, 1},
+        };
+        for (const TStep &step : steps) {
+            GEvents.clear();
+            step.Run();
+            w.sMain->viewport()->repaint();
+            QString removed, inserted;
+            for (const TA11yEvent &e : TextEvents(QAccessible::TextRemoved))
+                removed += e.Text;
+            for (const TA11yEvent &e : TextEvents(QAccessible::TextInserted))
+                inserted += e.Text;
+            QVERIFY2(removed == step.Removed, step.Name);
+            QVERIFY2(inserted == step.Inserted, step.Name);
+            const std::vector<TA11yEvent> moves = TextEvents(QAccessible::TextCaretMoved);
+            QVERIFY2(!moves.empty() && moves.back().Offset == step.Caret, step.Name);
+
+            QCOMPARE(w.sdtMain->CurrentIndex(), step.Tab);
+            QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(w.sdtMain->TabBar());
+            QVERIFY(tabs);
+            QCOMPARE(tabs->role(), QAccessible::PageTabList);
+            for (int i = 0; i < w.sdtMain->Count(); ++i) {
+                QAccessibleInterface *tab = tabs->child(i);
+                QVERIFY(tab);
+                QCOMPARE(tab->role(), QAccessible::PageTab);
+                QCOMPARE(tab->state().selected, i == step.Tab);
+                QCOMPARE(tabs->indexOfChild(tab), i);
+            }
+        }
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(w.sdtMain->TabBar());
+        QCOMPARE(tabs->child(1)->text(QAccessible::Name), QStringLiteral("2 b.txt"));
     }
 };
 

@@ -461,6 +461,33 @@ private slots:
         opened->hide();
     }
 
+    void MenuKeysSelectTheFirstTitleWithoutOpeningIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::newRow("F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers();
+        QTest::newRow("Alt") << int(Qt::Key_Alt) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+    void MenuKeysSelectTheFirstTitleWithoutOpeningIt()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, held);
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        QMenuBar *bar = f.W().menuBar();
+        QAction *file = bar->actions().first();
+        QTest::keyPress(f.W().sMain, Qt::Key(key), held);
+        QTest::keyRelease(f.W().sMain, Qt::Key(key), held);
+        QCOMPARE(bar->activeAction(), file);
+        QVERIFY(bar->hasFocus());
+        QVERIFY(!file->menu()->isVisible());
+        QCOMPARE(f.W().sMain->TextLength(), 0);
+        // From the selected title the arrow key opens its menu.
+        QTest::keyClick(bar, Qt::Key_Down);
+        QVERIFY(file->menu()->isVisible());
+        file->menu()->hide();
+    }
+
     void MenuItemToolbarButtonAndShortcutRunTheSameHandler()
     {
         TWindowFixture f;

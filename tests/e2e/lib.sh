@@ -115,7 +115,8 @@ e2e_start_wayland() {
 # - Qt's own widget dialogs: no desktop is named and the platform theme is Qt's generic one, so
 #   no theme plugin (GTK's, say) can put a native file dialog in place of QFileDialog;
 # - no session bus (an address where none listens): the menu bar stays in the window instead of
-#   going to a desktop's global menu, and the accessibility bridge stays off;
+#   going to a desktop's global menu, and the accessibility bridge stays off; a test that wants
+#   the bridge names its own private bus in E2E_SESSION_BUS;
 # - a private runtime directory;
 # - no platform, session type or compositor of the caller's.
 set_isolation() {
@@ -123,7 +124,7 @@ set_isolation() {
     isolation=(-u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION
                -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE -u QT_QPA_PLATFORM
                -u XDG_SESSION_TYPE QT_QPA_PLATFORMTHEME=generic
-               DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" XDG_RUNTIME_DIR="$work/runtime")
+               DBUS_SESSION_BUS_ADDRESS="${E2E_SESSION_BUS:-unix:path=$work/no-session-bus}" XDG_RUNTIME_DIR="$work/runtime")
 }
 
 # Starts the program with the given arguments on the X server just started.

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Reads the running editor as a screen reader does, over the accessibility bus (AT-SPI): the
+# text around a caret at the end of the text, offsets past the end and reversed, and what a
+# switch of documents tells. Keys go to the focused window through xdotool.
+#   atspi_reader.py FILE   (the file the program shows)
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+WAIT = 30  # seconds
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message, got=None):
+    if not condition:
+        fail(message + ("" if got is None else ": got %r" % (got,)))
+
+
+def pump(seconds, until=lambda: False):
+    """Lets events arrive for a while, or until the condition holds."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and not until():
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+    return until()
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "60", *names], check=True)
+
+
+def nodes(node, depth=0):
+    yield node
+    if depth < 30:
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                yield from nodes(child, depth + 1)
+
+
+def find_program():
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "quarn":
+                editors = [n for n in nodes(app) if n.getRole() in
+                           (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_DOCUMENT_TEXT)
+                           and n.getState().contains(pyatspi.STATE_MULTI_LINE)]
+                if editors:
+                    return app, editors[0]
+        time.sleep(0.2)
+    fail("the program's editor never showed on the accessibility bus")
+
+
+def selected_tabs(app):
+    tabs = [n for n in nodes(app) if n.getRole() == pyatspi.ROLE_PAGE_TAB]
+    return [t.name for t in tabs if t.getState().contains(pyatspi.STATE_SELECTED)], len(tabs)
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8", newline="") as f:
+        expected = f.read()
+    app, editor = find_program()
+    text = editor.queryText()
+    n = text.characterCount
+    check(n == len(expected), "the character count is the text's", n)
+    check(text.getText(0, -1) == expected, "the whole text reads back", text.getText(0, -1))
+
+    # The caret at the end of the text, and what a reader asks about it.
+    check(text.setCaretOffset(n), "the caret goes to the end")
+    pump(0.5)
+    check(text.caretOffset == n, "the caret is at the end", text.caretOffset)
+    check(text.getText(n, n + 1) == "", "no character after the end", text.getText(n, n + 1))
+    check(text.getText(n - 1, n + 1) == expected[-1], "the last character, asked past the end",
+          text.getText(n - 1, n + 1))
+    check(text.getText(5, 3) == expected[3:5], "reversed ends are ordered", text.getText(5, 3))
+    check(text.getText(0, n + 4) == expected, "a range past the end gives the text up to it",
+          text.getText(0, n + 4))
+    text.getRangeExtents(2, n + 4, pyatspi.DESKTOP_COORDS)
+    text.getCharacterExtents(n, pyatspi.DESKTOP_COORDS)
+    at_end = text.getTextAtOffset(n, pyatspi.TEXT_BOUNDARY_CHAR)
+    check(tuple(at_end) == ("", -1, -1), "no character at the end", at_end)
+    last_line = expected[expected.rfind("\n") + 1:]
+    line = text.getTextAtOffset(n, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(tuple(line) == (last_line, n - len(last_line), n), "the line at the end is the last",
+          line)
+    accented = expected.index("\u00e9")
+    check(tuple(text.getTextAtOffset(accented, pyatspi.TEXT_BOUNDARY_CHAR)) ==
+          ("\u00e9", accented, accented + 1), "a two-byte character reads whole")
+    # Qt's bridge answers this one from the first byte of the character's UTF-8 form.
+    print("getCharacterAtOffset(%d) for U+00E9 gives %d" %
+          (accented, text.getCharacterAtOffset(accented)))
+    check(text.getText(0, -1) == expected, "the program still answers")
+
+    selected, count = selected_tabs(app)
+    check(count == 1 and len(selected) == 1, "the only tab is selected", (selected, count))
+
+    # Switching documents tells the other document's text.
+    inserted = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: inserted.append(e.any_data), "object:text-changed:insert")
+    keys("ctrl+n")
+    # The program learns over the bus that someone listens: type until it tells.
+    typed = ""
+    for _ in range(WAIT):
+        subprocess.run(["xdotool", "type", "--clearmodifiers", "s"], check=True)
+        typed += "s"
+        if pump(1, lambda: "s" in inserted):
+            break
+    check("s" in inserted, "typing is told", inserted)
+    for key, shown in (("ctrl+b", expected), ("ctrl+f", typed), ("alt+1", expected)):
+        inserted.clear()
+        keys(key)
+        check(pump(WAIT, lambda: shown in inserted),
+              "%s tells the text of the document it shows" % key, inserted)
+    selected, count = selected_tabs(app)
+    check(count == 2 and len(selected) == 1 and selected[0].startswith("1 "),
+          "the current tab, and only it, is selected", (selected, count))
+    print("PASS")
+
+
+main()
