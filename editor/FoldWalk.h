@@ -10,6 +10,8 @@
 void ExpandWalk(TScintilla &editor, sptr_t &line, bool doExpand, bool force, int visLevels,
                 sptr_t level);
 
-// Colours the whole document, then closes every top-level fold when the document's first fold
-// is open, and otherwise opens them all.
+// Colours the whole document (unless it is coloured to its end already), then closes every
+// top-level fold when the document's first fold is open, and otherwise opens them all. It
+// leaves every fold flag, every line's visibility, the caret and the first line shown as the
+// expand walk from each top-level header would, but changes visibility in runs of lines.
 void FoldAll(TScintilla &editor);
