@@ -61,12 +61,12 @@ bool IsTopLevelHeader(sptr_t level)
            (level & S::SC_FOLDLEVELNUMBERMASK) == S::SC_FOLDLEVELBASE;
 }
 
-// The walk that opening every top-level fold runs from each of them (doExpand on, force off,
-// no visible levels, the header's level given), on levels read beforehand. It leaves every
-// header flag as that walk does but shows no line: every line it passes is to be shown, and
-// those are the lines from the header's next line up to where line ends.
-void OpeningWalk(TScintilla &editor, const std::vector<sptr_t> &levels, sptr_t &line,
-                 sptr_t level)
+// Where the walk that opening every top-level fold runs from the header at line (doExpand on,
+// force off, no visible levels, the header's level given) ends: line moves on to the first
+// line after those it covers, as the walk's cursor does, on levels read beforehand. Every line
+// the walk covers is shown, and every header among them opened.
+void OpeningWalkEnd(TScintilla &editor, const std::vector<sptr_t> &levels, sptr_t &line,
+                    sptr_t level)
 {
     const sptr_t lineCount = static_cast<sptr_t>(levels.size());
     std::vector<sptr_t> lasts;
@@ -91,48 +91,55 @@ void OpeningWalk(TScintilla &editor, const std::vector<sptr_t> &levels, sptr_t &
             continue;
         }
         const sptr_t lineLevel = lasts.size() == 1 ? level : levels[static_cast<size_t>(line)];
-        if (!(lineLevel & S::SC_FOLDLEVELHEADERFLAG)) {
+        if (lineLevel & S::SC_FOLDLEVELHEADERFLAG)
+            enter(-1);
+        else
             ++line;
-            continue;
-        }
-        // The walk opens a closed header; opening an open one changes nothing, and one
-        // message is cheaper than asking first.
-        editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(line), 1);
-        enter(-1);
     }
 }
 
-// Opens every top-level fold as the expand walk from each would, but shows the lines in as
-// few runs as the lines that stay hidden allow: the engine recalculates its scroll bars and
-// asks for a redraw at every SCI_SHOWLINES, and a message per line cost seconds on a large
+// Opens every top-level fold as the expand walk from each would, with a message for each
+// run of lines rather than for each line: the engine recalculates its scroll bars and asks
+// for a redraw at every SCI_SHOWLINES, and a message per line cost seconds on a large
 // document. Showing a line only ever adds display lines, so the first line shown and the
 // scroll range end as they would line by line.
 void OpenAll(TScintilla &editor, const std::vector<sptr_t> &levels)
 {
     const sptr_t lineCount = static_cast<sptr_t>(levels.size());
-    std::vector<std::pair<sptr_t, sptr_t>> shown; // first and last line of each run
+    std::vector<std::pair<sptr_t, sptr_t>> covered; // each walk's header and its last line
+    std::vector<std::pair<sptr_t, sptr_t>> shown;   // first and last line of each run
     for (sptr_t line = 0; line < lineCount;) {
         const sptr_t level = levels[static_cast<size_t>(line)];
         if (!IsTopLevelHeader(level)) {
             ++line;
             continue;
         }
-        editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(line), 1);
-        const sptr_t first = line + 1;
-        OpeningWalk(editor, levels, line, level);
-        if (line <= first)
+        const sptr_t header = line;
+        OpeningWalkEnd(editor, levels, line, level);
+        covered.emplace_back(header, line - 1);
+        if (line - 1 <= header)
             continue;
         // Runs join across lines that are visible already.
         if (!shown.empty()) {
             sptr_t gap = shown.back().second + 1;
-            while (gap < first && editor.Send(S::SCI_GETLINEVISIBLE, static_cast<uptr_t>(gap)))
+            while (gap <= header &&
+                   editor.Send(S::SCI_GETLINEVISIBLE, static_cast<uptr_t>(gap)))
                 ++gap;
-            if (gap == first) {
+            if (gap > header) {
                 shown.back().second = line - 1;
                 continue;
             }
         }
-        shown.emplace_back(first, line - 1);
+        shown.emplace_back(header + 1, line - 1);
+    }
+    // The walks open every header they cover. Only the closed ones need a message, and the
+    // engine finds those without a look at every line.
+    for (const auto &[header, last] : covered) {
+        sptr_t closed = editor.Send(S::SCI_CONTRACTEDFOLDNEXT, static_cast<uptr_t>(header));
+        while (closed >= 0 && closed <= last) {
+            editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(closed), 1);
+            closed = editor.Send(S::SCI_CONTRACTEDFOLDNEXT, static_cast<uptr_t>(closed + 1));
+        }
     }
     for (const auto &[first, last] : shown)
         editor.Send(S::SCI_SHOWLINES, static_cast<uptr_t>(first), last);

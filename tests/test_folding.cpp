@@ -241,11 +241,20 @@ QString LineStates(const TScintilla &editor)
     return result;
 }
 
-// What fold all may change: every line's visibility and open state, the caret, the
-// selection's anchor and the first line shown.
+// What fold all may change: every line's visibility, every header's open state, the caret,
+// the selection's anchor and the first line shown.
 QString ViewState(const TScintilla &editor)
 {
-    return LineStates(editor) +
+    QString lines;
+    const sptr_t lineCount = editor.Send(S::SCI_GETLINECOUNT);
+    for (sptr_t line = 0; line < lineCount; ++line) {
+        const uptr_t at = static_cast<uptr_t>(line);
+        lines += editor.Send(S::SCI_GETLINEVISIBLE, at) ? 'v' : 'h';
+        lines += !(editor.Send(S::SCI_GETFOLDLEVEL, at) & S::SC_FOLDLEVELHEADERFLAG) ? '.'
+                 : editor.Send(S::SCI_GETFOLDEXPANDED, at)                          ? '-'
+                                                                                    : '+';
+    }
+    return lines +
            QStringLiteral(" caret %1 anchor %2 first %3")
                .arg(editor.Send(S::SCI_GETCURRENTPOS))
                .arg(editor.Send(S::SCI_GETANCHOR))
