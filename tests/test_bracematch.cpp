@@ -27,7 +27,9 @@ const char *const ShiftJisPieces[] = {"(", ")", "{", "}", "[", "]", "x", "\x83\x
 struct TDocument {
     std::string Text, Styles;
     long long EndStyled = 0;
-    long long Gap = 0;
+    // The buffer's gaps: the styles' one, and the text's, which is the same, before it or at
+    // the end.
+    long long StyleGap = 0, TextGap = 0;
 };
 
 TDocument RandomDocument(std::mt19937 &random, int codePage, int pieces)
@@ -46,7 +48,18 @@ TDocument RandomDocument(std::mt19937 &random, int codePage, int pieces)
     d.Styles.resize(d.Text.size());
     const long long length = static_cast<long long>(d.Text.size());
     d.EndStyled = random() % 2 ? length : static_cast<long long>(random() % (length + 1));
-    d.Gap = static_cast<long long>(random() % (length + 1));
+    d.StyleGap = static_cast<long long>(random() % (length + 1));
+    switch (random() % 3) {
+    case 0:
+        d.TextGap = d.StyleGap;
+        break;
+    case 1:
+        d.TextGap = d.StyleGap < length ? static_cast<long long>(random() % (d.StyleGap + 1))
+                                        : d.StyleGap;
+        break;
+    default:
+        d.TextGap = length;
+    }
     return d;
 }
 
@@ -58,14 +71,20 @@ std::vector<long long> PatchedBraceMatches(QsciScintillaBase &engine, const TDoc
     engine.SendScintilla(S::SCI_SETCODEPAGE, static_cast<unsigned long>(codePage));
     engine.SendScintilla(S::SCI_CLEARALL);
     engine.SendScintilla(S::SCI_ADDTEXT, length, d.Text.data());
-    // An insertion and a deletion at a place leave the buffer's gap there.
-    const auto gap = static_cast<unsigned long>(d.Gap);
+    // An insertion and a deletion at a place leave both gaps there. Asking for the text as
+    // one piece, or for a range across its gap, moves the text's gap alone.
+    const auto gap = static_cast<unsigned long>(d.StyleGap);
     engine.SendScintilla(S::SCI_INSERTTEXT, gap, "x");
     engine.SendScintilla(S::SCI_DELETERANGE, gap, 1L);
+    if (d.TextGap == static_cast<long long>(length) && d.TextGap != d.StyleGap)
+        engine.SendScintilla(S::SCI_GETCHARACTERPOINTER);
+    else if (d.TextGap < d.StyleGap)
+        engine.SendScintilla(S::SCI_GETRANGEPOINTER, static_cast<unsigned long>(d.TextGap),
+                             static_cast<long>(d.StyleGap - d.TextGap + 1));
     engine.SendScintilla(S::SCI_STARTSTYLING, 0UL, 0xffL);
     engine.SendScintilla(S::SCI_SETSTYLINGEX, length, d.Styles.data());
     engine.SendScintilla(S::SCI_STARTSTYLING, static_cast<unsigned long>(d.EndStyled), 0xffL);
-    if (engine.SendScintilla(S::SCI_GETGAPPOSITION) != d.Gap ||
+    if (engine.SendScintilla(S::SCI_GETGAPPOSITION) != d.TextGap ||
         engine.SendScintilla(S::SCI_GETENDSTYLED) != d.EndStyled)
         return {};
     std::vector<long long> matches;
