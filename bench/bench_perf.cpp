@@ -627,7 +627,7 @@ void MeasureOneLineOpen(const QString &path, const char *language, const std::st
         Settle();
     }
     AddRow("(8) " + label + ": open until a key is handled and painted", Median(program),
-           Median(bare), "ms");
+           Median(bare), "ms", TTargetKind::RatioAtMost, 1.0);
 }
 
 // Keys typed at the end of a file of one long line, each with its paint.
