@@ -10,7 +10,8 @@
 // takes every time by the wall clock instead of by CPU time (see WallClock below); DIR is where
 // the generated files go (a temporary directory by default; it should be on a real disk, since
 // saves are compared with a write and fsync); --only runs some of the parts: startup, memory,
-// open (PHP, with saves and fold all), text (plain-text opens), typing, switch.
+// open (PHP, with saves and fold all), text (plain-text opens), typing, oneline (files of one
+// long line), switch.
 //
 // The program re-runs itself for the figures that need a fresh process:
 //   bench_perf --startup-child          start-up until the editor's first paint, then exit
@@ -478,6 +479,11 @@ void MeasureTyping(const TFiles &files, int mb, bool accessible, int rounds)
     w.Send(S::SCI_DOCUMENTEND);
     w.Editor().SendText(S::SCI_ADDTEXT, 1, ")");
     const double unmatched = TimeMs(braceHighlight);
+    engine.Send(S::SCI_DOCUMENTEND);
+    engine.Send(S::SCI_ADDTEXT, 1, reinterpret_cast<sptr_t>(")"));
+    const sptr_t bareBrace = engine.Send(S::SCI_GETLENGTH) - 1;
+    const double bareUnmatched =
+        TimeMs([&] { engine.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(bareBrace)); });
     SetAccessibilityActive(false);
     const std::string where = Label("at end,", mb) + (accessible ? ", a11y on" : ", a11y off");
     Note("typing " + where + ": auto-close " + (closed ? "seen" : "NOT seen") +
@@ -492,10 +498,14 @@ void MeasureTyping(const TFiles &files, int mb, bool accessible, int rounds)
         barePaint.insert(barePaint.end(), bare[k].Painted.begin(), bare[k].Painted.end());
     }
     AddRow("(4) key " + where + ": its paint (all keys)", Median(paint), Median(barePaint), "ms");
-    if (!accessible)
+    // Beside the bare engine's SCI_BRACEMATCH alone at the same place.
+    if (!accessible && mb >= 50)
+        AddRow("(4) brace highlight beside an unmatched ')' at end, " + std::to_string(mb) + " MB",
+               unmatched, bareUnmatched, "ms", TTargetKind::FigureAtMost, 20);
+    else if (!accessible)
         AddRow("(4) brace highlight beside an unmatched ')' at end, " + std::to_string(mb) +
                    " MB (info)",
-               unmatched, NaN, "ms");
+               unmatched, bareUnmatched, "ms");
 }
 
 // (4) The first key typed at the end of a document just opened, beside the bare engine, whose
@@ -549,9 +559,104 @@ void MeasureFoldAll(TProgram &w, TBareEngine &engine)
 
     const double bareClose =
         TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_CONTRACT); });
+    const sptr_t bareClosed =
+        engine.Send(S::SCI_VISIBLEFROMDOCLINE, static_cast<uptr_t>(engine.Send(S::SCI_GETLINECOUNT)));
     const double bareOpen = TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND); });
-    AddRow("(5) fold all, 10 MB: close all", close, bareClose, "ms");
-    AddRow("(5) fold all, 10 MB: open all", open, bareOpen, "ms");
+    if (bareClosed != shownClosed)
+        Note("fold all, 10 MB: the bare engine shows " + std::to_string(bareClosed) +
+             " lines closed, the program " + std::to_string(shownClosed));
+    AddRow("(5) fold all, 10 MB: close all", close, bareClose, "ms", TTargetKind::RatioAtMost, 1.2);
+    AddRow("(5) fold all, 10 MB: open all", open, bareOpen, "ms", TTargetKind::RatioAtMost, 1.2);
+}
+
+// (8) Files of one long line. A minified style sheet: the generated one with its line breaks
+// taken out. A page whose script is one line and runs to the end of the file, so that a key
+// typed at the end lands in the script.
+QByteArray OneLineCss(qint64 size)
+{
+    QByteArray bytes = GenerateWebFile(size + size / 8, TWebFileKind::Css);
+    bytes.replace("\r\n", "");
+    bytes.truncate(size);
+    return bytes;
+}
+
+QByteArray OneLineScriptPage(qint64 size)
+{
+    QByteArray bytes = "<!DOCTYPE html><html><head><title>x</title><script>";
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes += "var f" + QByteArray::number(i) + "=function(a,b){if(a>b){return a-b;}return [a,b,'s" +
+                 QByteArray::number(i % 97) + "'];};";
+    bytes.truncate(size);
+    return bytes;
+}
+
+// Opening a file until the first key typed into it is handled and painted, by the program
+// and by the bare engine, in alternating order.
+void MeasureOneLineOpen(const QString &path, const char *language, const std::string &label,
+                        int runs)
+{
+    std::vector<double> program, bare;
+    for (int run = 0; run < runs; ++run) {
+        TKeyTimes unused;
+        const auto programRun = [&] {
+            TProgram w;
+            program.push_back(TimeMs([&] {
+                w.Open(path);
+                w.Editor().viewport()->repaint();
+                TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                        [&w] { w.Editor().Behaviours().UpdateUI(); }, unused);
+            }));
+            w.Check("opening a one-line file");
+        };
+        const auto bareRun = [&] {
+            TBareEngine engine;
+            engine.SetLanguage(language);
+            bare.push_back(TimeMs([&] {
+                engine.Load(path);
+                engine.Engine().viewport()->repaint();
+                TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, unused);
+            }));
+        };
+        if (run % 2 == 0) {
+            bareRun();
+            programRun();
+        } else {
+            programRun();
+            bareRun();
+        }
+        Settle();
+    }
+    AddRow("(8) " + label + ": open until a key is handled and painted", Median(program),
+           Median(bare), "ms", TTargetKind::RatioAtMost, 1.0);
+}
+
+// Keys typed at the end of a file of one long line, each with its paint.
+void MeasureOneLineKeys(const QString &path, const char *language, const std::string &label,
+                        int keys)
+{
+    TProgram w;
+    w.Open(path);
+    TBareEngine engine;
+    engine.SetLanguage(language);
+    engine.Load(path);
+    for (QsciScintillaBase *e : {static_cast<QsciScintillaBase *>(&w.Editor()), &engine.Engine()}) {
+        e->SendScintilla(S::SCI_DOCUMENTEND);
+        e->viewport()->repaint();
+    }
+    Settle();
+    TKeyTimes program, bare;
+    for (int i = 0; i < keys; ++i) {
+        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
+        Settle();
+        TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
+        Settle();
+    }
+    w.Check("typing into a one-line file");
+    AddRow("(8) " + label + ": key at the end, handling", Median(program.Handled),
+           Median(bare.Handled), "ms");
+    AddRow("(8) " + label + ": key at the end, its paint", Median(program.Painted),
+           Median(bare.Painted), "ms");
 }
 
 // (6) Peak memory, each figure from a fresh process: a PHP file and a plain-text file of the
@@ -681,7 +786,7 @@ int main(int argc, char *argv[])
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         } else {
             std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR] "
-                                 "[--only startup,memory,open,text,typing,switch]\n");
+                                 "[--only startup,memory,open,text,typing,oneline,switch]\n");
             return 2;
         }
     }
@@ -752,6 +857,17 @@ int main(int argc, char *argv[])
             for (bool accessible : {false, true})
                 MeasureTyping(files, mb, accessible, 8);
         MeasureFirstKey(files, quick ? 10 : 50);
+    }
+
+    if (runs("oneline")) {
+        std::fprintf(stderr, "one-line files...\n");
+        const QString css = files.Dir + QStringLiteral("/minified-2.css");
+        const QString page = files.Dir + QStringLiteral("/script-5.html");
+        WriteFile(css, OneLineCss(2 * MB), false);
+        WriteFile(page, OneLineScriptPage(5 * MB), false);
+        MeasureOneLineOpen(css, "CSS", "2 MB one-line .css", 5);
+        MeasureOneLineKeys(css, "CSS", "2 MB one-line .css", 5);
+        MeasureOneLineKeys(page, "PHP", "5 MB one-line <script> in .html", 5);
     }
 
     if (runs("switch")) {

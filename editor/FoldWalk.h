@@ -10,6 +10,11 @@
 void ExpandWalk(TScintilla &editor, sptr_t &line, bool doExpand, bool force, int visLevels,
                 sptr_t level);
 
-// Colours the whole document, then closes every top-level fold when the document's first fold
-// is open, and otherwise opens them all.
+// Colours the whole document (unless it is coloured to its end already), then closes every
+// top-level fold when the document's first fold is open, and otherwise opens them all. It
+// leaves every fold flag, every line's visibility, the caret and the first line shown as the
+// expand walk from each top-level header would, but changes visibility in runs of lines. The
+// walk also marks as open the lines that are no headers among those it covers; the engine
+// reads that flag only on headers, and a line that becomes a header is opened then (fold
+// repair), so fold all leaves it alone.
 void FoldAll(TScintilla &editor);

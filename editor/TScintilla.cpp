@@ -247,7 +247,13 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     }
     Send(S::SCI_EMPTYUNDOBUFFER);
     Send(S::SCI_SETSAVEPOINT);
-    Send(S::SCI_GOTOPOS, 0);
+    // Caret and anchor at the start, the view at the top, as SCI_GOTOPOS 0 leaves them after
+    // SCI_CLEARALL. That message would work out where the caret shows by laying out its whole
+    // line, unstyled: for a file of one long line as costly as the load itself, and thrown
+    // away when the highlighter colours the text, so that the first paint lays it out again.
+    Send(S::SCI_SETEMPTYSELECTION, 0);
+    Send(S::SCI_SETFIRSTVISIBLELINE, 0);
+    Send(S::SCI_SETXOFFSET, 0);
     // The load went in without notifications, so the engine told assistive technology nothing
     // of it: a screen reader would still see an empty document.
     if (QAccessible::isActive() && TextLength() > 0) {

@@ -4,6 +4,9 @@
 # apt's own source download, so apt verifies it against the signed archive index, unpacks it with
 # dpkg-source (Debian's own patches applied) and applies our patches in order. The result is cached:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/src
+# beside the Scintilla core as Debian ships it, without our patches, which tests compare the
+# patched engine with:
+#   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/unpatched
 # and a second call fetches and unpacks nothing. Prints the unpacked source folder. A changed patch
 # unpacks the source again and replaces only the files that differ.
 #
@@ -16,7 +19,8 @@ version=2.13.3+dfsg-3
 patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch"
          "$here/qscintilla-speed.patch")
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
-patch_hash=$(cat "${patches[@]}" | sha256sum)
+# This script is part of the hash: a change in what it unpacks unpacks again.
+patch_hash=$(cat "${patches[@]}" "$here/fetch.sh" | sha256sum)
 dest="$cache/qscintilla2-$version"
 if [ "$(cat "$dest/patched" 2>/dev/null)" = "$patch_hash" ]; then
     echo "$dest/src"
@@ -59,19 +63,22 @@ fi
 if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
     new="$dest.new"
     rm -rf "$new"
-    mkdir -p "$new" "$dest/src"
+    mkdir -p "$new" "$dest/src" "$dest/unpatched"
     dsc=$(ls "$download"/qscintilla2_*.dsc)
     dpkg-source -x "$dsc" "$new/src" >&2
+    cp -r "$new/src/scintilla" "$new/unpatched"
     for patch in "${patches[@]}"; do
         patch -d "$new/src" -p1 --quiet --forward < "$patch" >&2
     done
     # Only files that differ are replaced: the others keep their times, so that a build
     # compiles again only what a new patch changed.
-    (cd "$new/src" && find . -type f) | while IFS= read -r f; do
-        if ! cmp -s "$new/src/$f" "$dest/src/$f"; then
-            mkdir -p "$(dirname "$dest/src/$f")"
-            cp "$new/src/$f" "$dest/src/$f"
-        fi
+    for tree in src unpatched; do
+        (cd "$new/$tree" && find . -type f) | while IFS= read -r f; do
+            if ! cmp -s "$new/$tree/$f" "$dest/$tree/$f"; then
+                mkdir -p "$(dirname "$dest/$tree/$f")"
+                cp "$new/$tree/$f" "$dest/$tree/$f"
+            fi
+        done
     done
     rm -rf "$new"
     echo "$patch_hash" > "$dest/patched"

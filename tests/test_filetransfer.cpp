@@ -129,6 +129,36 @@ private slots:
         QCOMPARE(editor->Send(S::SCI_GETMODIFY), 0);
     }
 
+    void LoadLeavesTheViewAsGoingToTheStartDoes()
+    {
+        // A shown editor scrolled right and down before the load: afterwards the caret and
+        // the view are where SCI_GOTOPOS 0 puts them in an editor given the same bytes.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("wide.txt");
+        QByteArray text;
+        for (int line = 0; line < 200; ++line)
+            text += QByteArray(300, 'w') + "\r\n";
+        WriteFileBytes(path, text);
+        auto loaded = MakeEditor();
+        auto reference = MakeEditor();
+        for (TScintilla *editor : {loaded.get(), reference.get()}) {
+            editor->resize(300, 200);
+            editor->show();
+            editor->SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
+            editor->Send(S::SCI_DOCUMENTEND);
+            editor->Send(S::SCI_SETXOFFSET, 900);
+        }
+        loaded->Send(S::SCI_CLEARALL);
+        loaded->LoadDocumentFile(path);
+        reference->Send(S::SCI_CLEARALL);
+        reference->SendText(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()), text.constData());
+        reference->Send(S::SCI_GOTOPOS, 0);
+        for (unsigned msg : {S::SCI_GETCURRENTPOS, S::SCI_GETANCHOR, S::SCI_GETFIRSTVISIBLELINE,
+                             S::SCI_GETXOFFSET})
+            QCOMPARE(loaded->Send(msg), reference->Send(msg));
+        QCOMPARE(loaded->Send(S::SCI_GETXOFFSET), sptr_t{0});
+    }
+
     // A load keeps no undo record of its own, yet what is typed after it is undone as usual,
     // and colouring the document afterwards leaves the editor's notifications as they were.
     void LoadLeavesNothingToUndoAndTypingUndoable()

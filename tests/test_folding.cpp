@@ -139,6 +139,68 @@ void RecursiveWalk(TScintilla &editor, sptr_t &line, bool doExpand, bool force, 
     }
 }
 
+// Fold all as one expand walk per top-level header, a message per line: the yardstick for
+// the editor's, which must leave the same state.
+void WalkFoldAll(TScintilla &editor)
+{
+    editor.Send(S::SCI_COLOURISE, 0, -1);
+    const sptr_t lineCount = editor.Send(S::SCI_GETLINECOUNT);
+    bool expanding = true;
+    for (sptr_t line = 0; line < lineCount; ++line) {
+        if (editor.Send(S::SCI_GETFOLDLEVEL, static_cast<uptr_t>(line)) &
+            S::SC_FOLDLEVELHEADERFLAG) {
+            expanding = !editor.Send(S::SCI_GETFOLDEXPANDED, static_cast<uptr_t>(line));
+            break;
+        }
+    }
+    for (sptr_t line = 0; line < lineCount;) {
+        const uptr_t at = static_cast<uptr_t>(line);
+        const sptr_t level = editor.Send(S::SCI_GETFOLDLEVEL, at);
+        const bool topLevelHeader = (level & S::SC_FOLDLEVELHEADERFLAG) &&
+                                    (level & S::SC_FOLDLEVELNUMBERMASK) == S::SC_FOLDLEVELBASE;
+        if (topLevelHeader && expanding) {
+            editor.Send(S::SCI_SETFOLDEXPANDED, at, 1);
+            RecursiveWalk(editor, line, true, false, 0, level);
+            continue;
+        }
+        if (topLevelHeader) {
+            const sptr_t last = editor.Send(S::SCI_GETLASTCHILD, at, -1);
+            editor.Send(S::SCI_SETFOLDEXPANDED, at, 0);
+            if (last > line)
+                editor.Send(S::SCI_HIDELINES, at + 1, last);
+        }
+        ++line;
+    }
+}
+
+// PHP and HTML lines picked at random: nested and unbalanced blocks, blank lines between.
+QByteArray RandomPhp(std::mt19937 &random, int lines)
+{
+    static const char *const pieces[] = {"<?php",   "function f($a) {", "if ($a) {", "}",
+                                         "",        "\t",              "echo 'x';", "?>",
+                                         "<div>",   "</div>",           "} else {",  "/* a",
+                                         "b */",    "$s = '{';"};
+    QByteArray text;
+    for (int line = 0; line < lines; ++line) {
+        text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Random open states and hidden lines over the document's own fold levels.
+void RandomFoldStates(TScintilla &editor, std::mt19937 &random)
+{
+    const sptr_t lines = editor.Send(S::SCI_GETLINECOUNT);
+    for (sptr_t line = 0; line < lines; ++line) {
+        const uptr_t at = static_cast<uptr_t>(line);
+        if (random() % 3 == 0)
+            editor.Send(S::SCI_SETFOLDEXPANDED, at, random() % 2);
+        if (line > 0 && random() % 4 == 0)
+            editor.Send(S::SCI_HIDELINES, at, line);
+    }
+}
+
 using TMessages = std::vector<std::tuple<unsigned, uptr_t, sptr_t>>;
 
 // A document of lines whose levels, header and white flags, open states and hidden lines
@@ -177,6 +239,26 @@ QString LineStates(const TScintilla &editor)
         result += editor.Send(S::SCI_GETFOLDEXPANDED, at) ? '-' : '+';
     }
     return result;
+}
+
+// What fold all may change: every line's visibility, every header's open state, the caret,
+// the selection's anchor and the first line shown.
+QString ViewState(const TScintilla &editor)
+{
+    QString lines;
+    const sptr_t lineCount = editor.Send(S::SCI_GETLINECOUNT);
+    for (sptr_t line = 0; line < lineCount; ++line) {
+        const uptr_t at = static_cast<uptr_t>(line);
+        lines += editor.Send(S::SCI_GETLINEVISIBLE, at) ? 'v' : 'h';
+        lines += !(editor.Send(S::SCI_GETFOLDLEVEL, at) & S::SC_FOLDLEVELHEADERFLAG) ? '.'
+                 : editor.Send(S::SCI_GETFOLDEXPANDED, at)                          ? '-'
+                                                                                    : '+';
+    }
+    return lines +
+           QStringLiteral(" caret %1 anchor %2 first %3")
+               .arg(editor.Send(S::SCI_GETCURRENTPOS))
+               .arg(editor.Send(S::SCI_GETANCHOR))
+               .arg(editor.Send(S::SCI_GETFIRSTVISIBLELINE));
 }
 
 } // namespace
@@ -442,6 +524,53 @@ private slots:
         f.Click(0, Shift);
         QCOMPARE(f.Visible(), QString(101, '1') + QString(chain - 101, '0') + QString(2, '1'));
         QCOMPARE(f.Expanded(), QString(100, '-') + QString(chain - 100, '+') + QString("-."));
+    }
+
+    void FoldAllLeavesTheStateOfTheWalk_data()
+    {
+        QTest::addColumn<bool>("php");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("random levels") << false << false;
+        QTest::newRow("PHP, coloured to the end") << true << false;
+        QTest::newRow("PHP, edited since colouring") << true << true;
+    }
+
+    void FoldAllLeavesTheStateOfTheWalk()
+    {
+        // Fold all three times on two identical documents in random fold states, the editor's
+        // beside the walk a message per line: after each, every line, the caret and the first
+        // line shown are the same. An edit before leaves colouring to do, whose fold changes
+        // the editor repairs.
+        QFETCH(bool, php);
+        QFETCH(bool, edited);
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            std::mt19937 random(seed);
+            const QByteArray text = php ? RandomPhp(random, 400) : QByteArray();
+            TFoldingEditor mine(text, php ? "PHP" : "null");
+            TFoldingEditor walked(text, php ? "PHP" : "null");
+            const unsigned stateSeed = static_cast<unsigned>(random());
+            const uptr_t caret = random() % static_cast<unsigned>(text.size() + 1);
+            const uptr_t firstLine = random() % 400;
+            const uptr_t editAt = random() % static_cast<unsigned>(text.size() + 1);
+            for (TScintilla *editor : {&mine.Editor, &walked.Editor}) {
+                std::mt19937 states(stateSeed);
+                if (php)
+                    RandomFoldStates(*editor, states);
+                else
+                    BuildRandomFolds(*editor, stateSeed, 400);
+                editor->Send(S::SCI_GOTOPOS, caret);
+                editor->Send(S::SCI_SETFIRSTVISIBLELINE, firstLine);
+                if (edited)
+                    editor->SendText(S::SCI_INSERTTEXT, editAt, "{\r\n<?php }\r\n");
+            }
+            QCOMPARE(ViewState(mine.Editor), ViewState(walked.Editor));
+            for (int round = 0; round < 3; ++round) {
+                FoldAll(mine.Editor);
+                WalkFoldAll(walked.Editor);
+                QVERIFY2(ViewState(mine.Editor) == ViewState(walked.Editor),
+                         qPrintable(QStringLiteral("seed %1, round %2").arg(seed).arg(round)));
+            }
+        }
     }
 
     void WalkMatchesTheNestedWalk_data()

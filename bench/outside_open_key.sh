@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Opening a file until the editor answers a key, as a user meets it: PROGRAM started with FILE on
+# a private X server (Xvfb), timed by the wall clock from exec until Alt+F has opened its File
+# menu, and then until the process falls idle (its CPU time unchanged for 300 ms: a menu can
+# open before the text behind it is painted), with the CPU time it used by then. Works for any
+# editor with a File menu on Alt+F (this program, or a peer to compare with). Prints the
+# medians of RUNS starts.
+# With --key-at-end, what one key typed at the end of the file costs instead: the file opened and
+# the caret moved to its end (Ctrl+End), each followed by idle; then one "x", timed until idle.
+#   bench/outside_open_key.sh [--key-at-end] PROGRAM FILE [RUNS]
+# Needs xvfb, xdotool and x11-utils.
+set -euo pipefail
+key_at_end=false
+if [ "${1:-}" = "--key-at-end" ]; then key_at_end=true; shift; fi
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../tests/e2e/lib.sh"
+file="${2:?usage: $0 PROGRAM FILE [RUNS]}"
+runs="${3:-5}"
+e2e_start
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+ticks=$(getconf CLK_TCK)
+cpu_ms() { awk -v t="$ticks" '{print int(($14 + $15) * 1000 / t)}' "/proc/$quarn_pid/stat"; }
+
+poll() {
+    local i
+    for ((i = 0; i < 12000; i++)); do
+        "$@" && return 0
+        sleep 0.01
+    done
+    fail "gave up waiting for: $*"
+}
+
+# The editor's main window: the one whose title names the file (a toolkit may show helper
+# windows without a title first).
+main_window() {
+    shown="$(xdotool search --onlyvisible --pid "$quarn_pid" --name "$(basename "$file" | sed 's/[][\.*^$+?(){}|]/\\&/g')" 2>/dev/null | head -n1)"
+    [ -n "$shown" ]
+}
+
+popup_shown() {
+    [ "$(xdotool search --onlyvisible --pid "$quarn_pid" '' 2>/dev/null | wc -l)" -gt "$1" ]
+}
+
+# Waits until the process falls idle: its CPU time, read every 50 ms, the same six times
+# running. Sets last (its CPU time then) and idle_since (the wall clock when it last changed).
+wait_idle() {
+    local same=0 now
+    last=$(cpu_ms); idle_since=$(now_ms)
+    while ((same < 6)); do
+        sleep 0.05
+        now=$(cpu_ms)
+        if ((now == last)); then same=$((same + 1)); else same=0; last=$now; idle_since=$(now_ms); fi
+    done
+}
+
+if $key_at_end; then
+    wall=()
+    cpu=()
+    for ((run = 0; run < runs; run++)); do
+        e2e_run "$file"
+        poll main_window
+        timeout 10 xdotool windowfocus --sync "$shown" 2>/dev/null || true
+        wait_idle
+        xdotool key ctrl+End
+        wait_idle
+        before=$last
+        start=$(now_ms)
+        xdotool type x
+        wait_idle
+        wall+=($((idle_since - start)))
+        cpu+=($((last - before)))
+        kill "$quarn_pid"
+        wait "$quarn_pid" 2>/dev/null || true
+        quarn_pid=""
+    done
+    median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+    echo "one key at the end: wall $(median "${wall[@]}") ms, CPU $(median "${cpu[@]}") ms" \
+         "(medians of $runs; wall: ${wall[*]}; CPU: ${cpu[*]})"
+    exit 0
+fi
+
+answered=()
+wall=()
+cpu=()
+for ((run = 0; run < runs; run++)); do
+    start=$(now_ms)
+    e2e_run "$file"
+    poll main_window
+    windows="$(xdotool search --onlyvisible --pid "$quarn_pid" '' 2>/dev/null | wc -l)"
+    timeout 10 xdotool windowfocus --sync "$shown" 2>/dev/null || true
+    xdotool key alt+f
+    poll popup_shown "$windows"
+    answered+=($(($(now_ms) - start)))
+    wait_idle
+    wall+=($((idle_since - start)))
+    cpu+=($last)
+    kill "$quarn_pid"
+    wait "$quarn_pid" 2>/dev/null || true
+    quarn_pid=""
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+echo "menu open: $(median "${answered[@]}") ms; idle after: wall $(median "${wall[@]}") ms," \
+     "CPU $(median "${cpu[@]}") ms (medians of $runs; wall: ${wall[*]}; CPU: ${cpu[*]})"
