@@ -7,7 +7,10 @@
 #include "editor/FilePath.h"
 #include "editor/TSciDocumentTabControl.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 TFileCommands::TFileCommands(TDocumentList &documents, TSciDocumentTabControl &tabs,
                              TScintilla &editor, IPrompts &prompts, TFileCommandHooks hooks)
@@ -42,6 +45,7 @@ void TFileCommands::OpenDocument(const QString &path)
             files.RemoveOpenFile(0);
             files.AddOpenFile(previous.FileName, previous.IsUntitled);
             files[0].Modified = previous.Modified;
+            files[0].Disk = previous.Disk;
         };
         try {
             LoadIntoCurrent(path);
@@ -73,8 +77,9 @@ void TFileCommands::OpenDocument(const QString &path)
 
 void TFileCommands::LoadIntoCurrent(const QString &path)
 {
-    FEditor.LoadDocumentFile(path);
+    const TFileIdentity disk = FEditor.LoadDocumentFile(path);
     FTabs.SetFileName(FTabs.CurrentIndex(), path);
+    FDocuments.Current().Disk = disk;
 }
 
 void TFileCommands::Save()
@@ -84,8 +89,41 @@ void TFileCommands::Save()
         SaveAs();
         return;
     }
-    FEditor.SaveDocumentFile(entry.FileName);
+    if (!MayOverwrite(entry, entry.FileName))
+        return;
+    WriteCurrent(entry, entry.FileName);
     entry.Modified = false;
+}
+
+// The document's own file, written by another program since it was loaded or saved here, is
+// replaced only on a clear Yes: otherwise the other program's bytes would be gone without a
+// word. No leaves file and document as they are (within Close and Exit, the document stays
+// open, as after a failed save).
+bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path)
+{
+    if (!ChangedOnDisk(path, entry.Disk))
+        return true;
+    const TMessageBox question{
+        QStringLiteral("Confirm"),
+        QStringLiteral("The file \"%1\" has been changed by another program since it was opened "
+                       "or saved here. Replace it with this document?")
+            .arg(FileNamePart(path)),
+        TMsgIcon::Question, TMsgButtons::YesNo};
+    return FPrompts.Show(question) == TMsgAnswer::Yes;
+}
+
+// Writes the current document and remembers the file as written. A save that fails after it
+// changed the file forgets it, so that the next save does not take our own partial write for
+// another program's.
+void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
+{
+    try {
+        entry.Disk = FEditor.SaveDocumentFile(path);
+    } catch (...) {
+        if (path == entry.FileName && ChangedOnDisk(path, entry.Disk))
+            entry.Disk = TFileIdentity();
+        throw;
+    }
 }
 
 void TFileCommands::SaveAs()
@@ -123,7 +161,11 @@ void TFileCommands::SaveAs()
             break;
         dSave.FileName = path;
     }
-    FEditor.SaveDocumentFile(path);
+    // Onto its own file (under its own name or another link to it), as for Save.
+    if (!entry.IsUntitled && !IsOtherExistingFile(path, entry.FileName) &&
+        !MayOverwrite(entry, path))
+        return;
+    WriteCurrent(entry, path);
     entry.IsUntitled = false;
     entry.Modified = false;
     entry.FileName = path;
@@ -195,10 +237,15 @@ void TFileCommands::OpenStartupFile(const QStringList &arguments)
     // Kept absolute: a later Save As or Save must reach this file, wherever the dialogs wander.
     const QString path = AbsoluteFilePath(a);
     CheckFaithfulPath(path, FileErrorFormat::Open);
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir()) {
-        OpenDocument(path);
-        return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            OpenDocument(path);
+            return;
+        }
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        // Something is there for all we know, but cannot be reached: say why.
+        throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
     }
     FPrompts.Show({QStringLiteral("Error"),
                    QStringLiteral("The filename \"%1\" can not be found.").arg(a), TMsgIcon::Error,

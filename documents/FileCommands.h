@@ -8,6 +8,7 @@
 #include <functional>
 
 class TDocumentList;
+struct oFile;
 class TScintilla;
 class TSciDocumentTabControl;
 
@@ -42,6 +43,9 @@ public:
     void OpenStartupFile(const QStringList &arguments);
 
 private:
+    bool MayOverwrite(const oFile &entry, const QString &path);
+    void WriteCurrent(oFile &entry, const QString &path);
+
     TDocumentList &FDocuments;
     TSciDocumentTabControl &FTabs;
     TScintilla &FEditor;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/FileIdentity.h"
+
 #include <QString>
 
 #include <vector>
@@ -10,6 +12,7 @@ struct oFile {
     QString FileName;   // full path, or "Untitled"
     bool IsUntitled = true;
     bool Modified = false;
+    TFileIdentity Disk; // the file as last loaded or saved here: another program's change shows
 };
 
 inline const QString UntitledFileName = QStringLiteral("Untitled");
@@ -19,7 +22,7 @@ class TOpenFiles {
 public:
     void AddOpenFile(const QString &name, bool untitled)
     {
-        FFiles.push_back(oFile{name, untitled, false});
+        FFiles.push_back(oFile{name, untitled, false, {}});
     }
     // An index outside the list does nothing.
     void RemoveOpenFile(int index)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -60,7 +61,13 @@ QString AbsoluteFilePath(const QString &path)
 {
     if (path.isEmpty())
         return path;
-    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const bool relative = !QDir::isAbsolutePath(path);
+    const QString cwd = relative ? QDir::currentPath() : QString();
+    const QString absolute = relative ? cwd + QLatin1Char('/') + path : path;
+    // The system takes no longer path in one piece. Relative to the working directory, which
+    // the program never changes, the name still reaches the file.
+    if (relative && (cwd.isEmpty() || QFile::encodeName(absolute).size() >= PATH_MAX))
+        return path;
     const QString name = FileNamePart(absolute);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QDir::cleanPath(absolute);

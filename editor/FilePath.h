@@ -9,7 +9,8 @@ QString FileNamePart(const QString &path);
 // The absolute form the program keeps of a path it is given (start-up argument, dialog result):
 // relative paths are taken from the working directory once, here, and the folder is resolved
 // as the system resolves it (".." after a symbolic link leads where the system goes, not where
-// the text suggests). The name itself is kept, so a link to a file stays a link.
+// the text suggests). The name itself is kept, so a link to a file stays a link. A relative path
+// whose absolute form would be longer than the system takes (PATH_MAX) stays relative.
 QString AbsoluteFilePath(const QString &path);
 
 // Whether saving to path would replace an existing regular file other than own, the

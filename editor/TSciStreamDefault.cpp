@@ -2,6 +2,7 @@
 #include "editor/TSciStreamDefault.h"
 
 #include "editor/FileError.h"
+#include "editor/FileIdentity.h"
 #include "editor/TScintilla.h"
 
 #include <algorithm>
@@ -27,8 +28,9 @@ QString TSciStreamDefault::TooLargeText(const QString &path)
                              .arg(MaxFileSize));
 }
 
-void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &path)
+std::uint64_t TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &path)
 {
+    TContentHash hash;
     std::int64_t total = 0;
     for (;;) {
         const ssize_t n = ::read(fd, FBuffer.get(), ChunkSize);
@@ -42,19 +44,24 @@ void TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &pa
         total += n;
         if (total > MaxFileSize)
             throw EFileError(TooLargeText(path));
+        hash.Add(FBuffer.get(), static_cast<std::size_t>(n));
         editor.Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(n),
                     reinterpret_cast<sptr_t>(FBuffer.get()));
     }
+    return hash.Value();
 }
 
-void TSciStreamDefault::TransferOut(TScintilla &editor, const TSink &sink)
+std::uint64_t TSciStreamDefault::TransferOut(TScintilla &editor, const TSink &sink)
 {
+    TContentHash hash;
     const sptr_t length = editor.Send(QsciScintillaBase::SCI_GETLENGTH);
     for (sptr_t pos = 0; pos < length;) {
         const sptr_t end = std::min<sptr_t>(length, pos + static_cast<sptr_t>(ChunkSize));
         TTextRange range{static_cast<long>(pos), static_cast<long>(end), FBuffer.get()};
         editor.Send(QsciScintillaBase::SCI_GETTEXTRANGE, 0, reinterpret_cast<sptr_t>(&range));
+        hash.Add(FBuffer.get(), static_cast<std::size_t>(end - pos));
         sink(FBuffer.get(), static_cast<std::size_t>(end - pos));
         pos = end;
     }
+    return hash.Value();
 }

@@ -23,12 +23,13 @@ public:
 
     TSciStreamDefault();
 
-    // Appends everything readable from fd to the document. A failed read raises EFileError:
-    // it is never taken for the end of the file. So does a file that grows past MaxFileSize
-    // while it is read (files whose size is not known beforehand, such as those under /proc).
-    void TransferIn(TScintilla &editor, int fd, const QString &path);
-    // Hands the whole document to sink, chunk by chunk.
-    void TransferOut(TScintilla &editor, const TSink &sink);
+    // Appends everything readable from fd to the document and returns the hash of the bytes
+    // read. A failed read raises EFileError: it is never taken for the end of the file. So does
+    // a file that grows past MaxFileSize while it is read (files whose size is not known
+    // beforehand, such as those under /proc).
+    std::uint64_t TransferIn(TScintilla &editor, int fd, const QString &path);
+    // Hands the whole document to sink, chunk by chunk, and returns the hash of the bytes.
+    std::uint64_t TransferOut(TScintilla &editor, const TSink &sink);
 
     // The error for a file over MaxFileSize.
     static QString TooLargeText(const QString &path);

@@ -4,6 +4,7 @@
 #include "editor/Appearance.h"
 #include "editor/DocumentSettings.h"
 #include "editor/FileError.h"
+#include "editor/FileIdentity.h"
 #include "editor/FilePath.h"
 #include "editor/KeyMap.h"
 #include "editor/TFileWriter.h"
@@ -238,7 +239,7 @@ void TScintilla::SetStreamer(std::unique_ptr<TSciStreamDefault> streamer)
     FStreamer = std::move(streamer);
 }
 
-void TScintilla::LoadDocumentFile(const QString &path)
+TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
 {
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
@@ -269,13 +270,14 @@ void TScintilla::LoadDocumentFile(const QString &path)
     const TEngineSetting quiet(*this, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK, 0);
     const TEngineSetting noUndo(*this, S::SCI_GETUNDOCOLLECTION, S::SCI_SETUNDOCOLLECTION, 0);
     Send(S::SCI_CLEARALL);
+    std::uint64_t hash = 0;
     try {
         // Sizing the document first spares the engine growing it chunk by chunk. The code page
         // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and
         // switching it would throw away the styling and the folds of the document.
         if (st.st_size > 0)
             Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + KLoadHeadroom);
-        FStreamer->TransferIn(*this, fd, path);
+        hash = FStreamer->TransferIn(*this, fd, path);
     } catch (const std::bad_alloc &) {
         // The engine's buffers may be half grown: the document is not touched again.
         throw EDocumentLost(FileErrorText(
@@ -287,6 +289,9 @@ void TScintilla::LoadDocumentFile(const QString &path)
     Send(S::SCI_EMPTYUNDOBUFFER);
     Send(S::SCI_SETSAVEPOINT);
     Send(S::SCI_GOTOPOS, 0);
+    // The file as it was when the read began: a write by another program during the read
+    // changes its times, and the next save then compares the bytes.
+    return TFileIdentity::Of(st, hash);
 }
 
 void TScintilla::DiscardPartialLoad()
@@ -297,17 +302,17 @@ void TScintilla::DiscardPartialLoad()
     Send(S::SCI_SETSAVEPOINT);
 }
 
-void TScintilla::SaveDocumentFile(const QString &path)
+TFileIdentity TScintilla::SaveDocumentFile(const QString &path)
 {
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be saved.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Create);
     TFileWriter writer(path, static_cast<std::int64_t>(Send(S::SCI_GETLENGTH)));
-    FStreamer->TransferOut(*this, [&writer](const char *data, std::size_t size) {
-        writer.Write(data, size);
-    });
+    const std::uint64_t hash = FStreamer->TransferOut(
+        *this, [&writer](const char *data, std::size_t size) { writer.Write(data, size); });
     writer.Commit();
     Send(S::SCI_SETSAVEPOINT);
+    return TFileIdentity::Of(writer.Final(), hash);
 }
 
 QString TScintilla::SelectedLanguage() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/FileIdentity.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QByteArray>
@@ -83,8 +85,8 @@ public:
     // File transfer; both need the streamer given by SetStreamer.
     void SetStreamer(std::unique_ptr<TSciStreamDefault> streamer);
     // Raises EDocumentLost when memory ran out: the current document must then be replaced.
-    void LoadDocumentFile(const QString &path);
-    void SaveDocumentFile(const QString &path);
+    TFileIdentity LoadDocumentFile(const QString &path);
+    TFileIdentity SaveDocumentFile(const QString &path);
 
     QString SelectedLanguage() const;
     void SetSelectedLanguage(const QString &name);

@@ -15,10 +15,16 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -74,6 +80,24 @@ struct TMount {
     }
     QByteArray Where;
     bool Ok = false;
+};
+
+// An environment variable set for one test.
+struct TEnvironment {
+    TEnvironment(const char *name, const QByteArray &value) : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvironment()
+    {
+        if (Had)
+            qputenv(Name, Old);
+        else
+            qunsetenv(Name);
+    }
+    const char *Name;
+    QByteArray Old;
+    bool Had;
 };
 
 // The working directory for one test.
@@ -260,12 +284,15 @@ private slots:
         QCOMPARE(ReadFileBytes(second), QByteArray("short"));
     }
 
-    // A write that fails after bytes of the file changed says so.
-    void InPlaceFailureAfterChangesSaysFileMayBeIncomplete()
+    // A write that fails after bytes of the file changed says so, and where the copy of the old
+    // bytes is; the copy holds them whole and stays for the user. A save that succeeds leaves no
+    // copy of its own.
+    void InPlaceFailureAfterChangesSaysWhereTheOldBytesAre()
     {
         QTemporaryDir tmp;
         const QString path = tmp.filePath("a.php"), second = tmp.filePath("b.php");
-        WriteFileBytes(path, QByteArray(300 * 1024, 'o'));
+        const QByteArray old(300 * 1024, 'o');
+        WriteFileBytes(path, old);
         QCOMPARE(::link(Native(path).constData(), Native(second).constData()), 0);
         TEdited e(path);
         const QByteArray more(600 * 1024, 'm');
@@ -273,13 +300,19 @@ private slots:
                           reinterpret_cast<sptr_t>(more.constData()));
         QVERIFY(InChildWithFileSizeLimit(512 * 1024, [&] {
             e.W().aSaveExecute(nullptr);
-            return LastBox(e.F.Prompts) ==
-                       QStringLiteral("Cannot write file \"%1\". File too large. "
-                                      "The file on disk may be incomplete.").arg(path) &&
-                   e.W().OpenFiles()[0].Modified;
+            const QStringList copies = QDir(tmp.path()).entryList({".a.php.quarn-*"}, QDir::Files | QDir::Hidden);
+            return copies.size() == 1 &&
+                   LastBox(e.F.Prompts) ==
+                       QStringLiteral("Cannot write file \"%1\". File too large. The file on disk may "
+                                      "be incomplete; its old bytes are kept in \"%2\".")
+                           .arg(path, tmp.filePath(copies[0])) &&
+                   ReadFileBytes(tmp.filePath(copies[0])) == old && e.W().OpenFiles()[0].Modified;
         }));
+        // The failed save was the child's: here the file looks written by another program.
+        e.F.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes);
         e.W().aSaveExecute(nullptr);
         QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
     }
 
     // The replace gives the new file everything the old one had.
@@ -419,26 +452,105 @@ private slots:
         QVERIFY2(entries.filter(".quarn-").isEmpty(), qPrintable(entries.join(' ')));
     }
 
-    // A FIFO is refused at once instead of blocking the program; a device gets its own error.
+    // Only regular files are written: a FIFO is refused at once instead of blocking the
+    // program, and a device, named directly, through a link or made with mknod, before a byte
+    // reaches it. The document keeps its name and stays modified.
     void FifoAndDeviceTargets()
     {
         QTemporaryDir tmp;
         const QString fifo = tmp.filePath("pipe.php"), full = tmp.filePath("full.php");
+        const QString node = tmp.filePath("null.php"), page = tmp.filePath("page.php");
         QCOMPARE(::mkfifo(Native(fifo).constData(), 0644), 0);
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
-        TWindowFixture f;
+        QStringList targets{fifo, full, QStringLiteral("/dev/null")};
+        if (::mknod(Native(node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+            targets << node;
+        else
+            qInfo("mknod is not permitted here: no device node of our own");
+        WriteFileBytes(page, "page");
+        TWindowFixture f({page});
         QTest::keyClicks(f.W().sMain, "text");
-        QElapsedTimer clock;
-        clock.start();
-        f.Prompts.FileAnswers.push_back(fifo);
-        f.W().aSaveAsExecute(nullptr);
-        QVERIFY(clock.elapsed() < 1000);
-        QCOMPARE(LastBox(f.Prompts), QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(fifo));
-        f.Prompts.FileAnswers.push_back(full);
-        f.W().aSaveAsExecute(nullptr);
-        QCOMPARE(LastBox(f.Prompts), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(full));
-        QVERIFY(f.W().OpenFiles()[0].IsUntitled);
-        QVERIFY(f.W().OpenFiles()[0].Modified);
+        for (const QString &target : targets) {
+            QElapsedTimer clock;
+            clock.start();
+            f.Prompts.FileAnswers.push_back(target);
+            f.W().aSaveAsExecute(nullptr);
+            QVERIFY(clock.elapsed() < 1000);
+            QCOMPARE(LastBox(f.Prompts), QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(target));
+            QCOMPARE(f.W().OpenFiles()[0].FileName, page);
+            QVERIFY(f.W().OpenFiles()[0].Modified);
+            QCOMPARE(f.W().windowTitle(), QStringLiteral("page.php - quarn"));
+        }
+        QCOMPARE(ReadFileBytes(page), QByteArray("page"));
+    }
+
+    // In an append-only folder entries can be added but never removed or renamed: saving
+    // writes in place and leaves nothing behind, there or in the temporary folder.
+    void AppendOnlyFolderLeavesNothingBehind()
+    {
+        QTemporaryDir tmp, temporary;
+        const QString folder = tmp.filePath("log");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/a.php";
+        WriteFileBytes(path, "<?php 1; ?>");
+        const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
+        flags |= FS_APPEND_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+            ::close(fd);
+            QSKIP("cannot make a folder append-only here");
+        }
+        const TEnvironment guard("TMPDIR", Native(temporary.path()));
+        {
+            TWindowFixture f({path});
+            for (const char *typed : {"x", "yy"}) {
+                QTest::keyClicks(f.W().sMain, typed);
+                f.W().aSaveExecute(nullptr);
+                QCOMPARE(LastBox(f.Prompts), QString());
+                QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+            }
+            f.Prompts.FileAnswers.push_back(folder + "/b.php"); // a new file there
+            f.W().aSaveAsExecute(nullptr);
+            QCOMPARE(ReadFileBytes(folder + "/b.php"), f.W().sMain->Text());
+        }
+        flags &= ~FS_APPEND_FL;
+        QCOMPARE(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+        ::close(fd);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"a.php", "b.php"}));
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A relative start-up name in a folder whose absolute path is longer than the system takes
+    // in one piece opens and saves relative to the working directory.
+    void RelativeNameInVeryDeepFolderOpens()
+    {
+        QTemporaryDir tmp;
+        const TCurrentDir back(tmp.path());
+        const QString part = QString(200, QLatin1Char('d'));
+        for (int depth = 0; depth < 22; ++depth) {
+            QVERIFY(QDir().mkdir(part));
+            QVERIFY(QDir::setCurrent(part));
+        }
+        char *cwd = ::getcwd(nullptr, 0);
+        QVERIFY(cwd && std::strlen(cwd) > PATH_MAX);
+        std::free(cwd);
+        WriteFileBytes(QStringLiteral("deep.php"), "deep");
+        TWindowFixture f({QStringLiteral("deep.php")});
+        QVERIFY2(f.Prompts.BoxesSeen.empty(), qPrintable(LastBox(f.Prompts)));
+        QCOMPARE(f.W().sMain->Text(), QByteArray("deep"));
+        QTest::keyClicks(f.W().sMain, "x");
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(LastBox(f.Prompts), QString());
+        QCOMPARE(ReadFileBytes(QStringLiteral("deep.php")), QByteArray("xdeep"));
+        // Too deep for a removal by full path: undone step by step.
+        QVERIFY(QFile::remove(QStringLiteral("deep.php")));
+        for (int depth = 0; depth < 22; ++depth) {
+            QVERIFY(QDir::setCurrent(QStringLiteral("..")));
+            QVERIFY(QDir().rmdir(part));
+        }
     }
 };
 

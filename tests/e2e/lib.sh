@@ -191,9 +191,14 @@ wait_exit() {
 
 # Compares FILE's bytes with the bytes printf makes of FORMAT.
 expect_bytes() {
-    local file="$1" format="$2"
-    [ -f "$file" ] || fail "$file was not written"
+    local file="$1" format="$2" n=0
     printf "$format" >"$work/expected"
+    # A save runs after the key that asked for it: give it time to finish.
+    while ! cmp -s "$file" "$work/expected" && [ $n -lt $E2E_WAIT ]; do
+        sleep 0.1
+        n=$((n + 1))
+    done
+    [ -f "$file" ] || fail "$file was not written"
     if ! cmp -s "$file" "$work/expected"; then
         echo "--- $file holds:" >&2
         od -c "$file" | head -n 20 >&2

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/FileIdentity.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+#include <vector>
+
+// The hash is compiled in from the header: no library to load at start-up, and the compiler
+// inlines the per-chunk work.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace {
+
+bool SameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The hash of the file's bytes; false when it cannot be read to the end.
+bool HashOfFile(const QByteArray &path, std::uint64_t &hash)
+{
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    TContentHash content;
+    std::vector<char> buffer(1 << 19);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        content.Add(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    hash = content.Value();
+    return ok;
+}
+
+} // namespace
+
+TFileIdentity TFileIdentity::Of(const struct stat &st, std::uint64_t hash)
+{
+    TFileIdentity identity;
+    identity.Known = true;
+    identity.Device = st.st_dev;
+    identity.Inode = st.st_ino;
+    identity.Size = st.st_size;
+    identity.Modified = st.st_mtim;
+    identity.Changed = st.st_ctim;
+    identity.Hash = hash;
+    return identity;
+}
+
+struct TContentHash::TState {
+    XXH3_state_t *State;
+};
+
+TContentHash::TContentHash() : FState(std::make_unique<TState>(TState{XXH3_createState()}))
+{
+    if (!FState->State)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(FState->State);
+}
+
+TContentHash::~TContentHash()
+{
+    XXH3_freeState(FState->State);
+}
+
+void TContentHash::Add(const char *data, std::size_t size)
+{
+    XXH3_64bits_update(FState->State, data, size);
+}
+
+std::uint64_t TContentHash::Value() const
+{
+    return XXH3_64bits_digest(FState->State);
+}
+
+bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
+{
+    if (!remembered.Known)
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (st.st_size != remembered.Size)
+        return true;
+    if (st.st_dev == remembered.Device && st.st_ino == remembered.Inode &&
+        SameTime(st.st_mtim, remembered.Modified) && SameTime(st.st_ctim, remembered.Changed))
+        return false;
+    std::uint64_t hash = 0;
+    return !HashOfFile(native, hash) || hash != remembered.Hash;
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sys/stat.h>
+
+// What a document knows of the file it was last loaded from or saved to: enough to tell, at the
+// next save, whether another program has written the file since, so that its bytes are never
+// overwritten without a word.
+//
+// Most programs save by writing a new file and renaming it over the old one (another inode);
+// some write in place (another size or time); a few put the old modification time back, but
+// none can put back the change time. Where only the times or the inode differ and the size is
+// the same, the bytes decide: a file only touched, or rewritten with the same bytes, is still
+// the one the document holds.
+struct TFileIdentity {
+    bool Known = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::int64_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+    std::uint64_t Hash = 0; // of the bytes as they passed through the load or the save
+
+    static TFileIdentity Of(const struct stat &st, std::uint64_t hash);
+};
+
+// A 64-bit hash of a stream of bytes, taken chunk by chunk as they pass (XXH3).
+class TContentHash {
+public:
+    TContentHash();
+    ~TContentHash();
+    TContentHash(const TContentHash &) = delete;
+    TContentHash &operator=(const TContentHash &) = delete;
+
+    void Add(const char *data, std::size_t size);
+    std::uint64_t Value() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// Whether the file at path is no longer the one remembered: another inode, size or time, and
+// where only the inode or the times differ, other bytes. False when nothing is remembered and
+// when the file is gone (saving then writes it anew, no one's bytes are lost), and for anything
+// that is not a regular file (the save refuses that itself). A file that cannot be read for the
+// comparison counts as changed: the user decides.
+bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered);

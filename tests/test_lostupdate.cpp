@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Another program's change to a document's file is never overwritten without a word: Save and
+// Save As onto the document's own file ask first when the bytes on disk are no longer those the
+// document was loaded from or last saved to, and only then.
+#include "TestSupport.h"
+
+#include "documents/FileCommands.h"
+#include "documents/OpenFiles.h"
+#include "editor/TScintilla.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString Question(const QString &name)
+{
+    return QStringLiteral("The file \"%1\" has been changed by another program since it was opened "
+                          "or saved here. Replace it with this document?")
+        .arg(name);
+}
+
+// What another program does to the file. Each keeps the file's size unless its name says so,
+// so that only times, inode and bytes tell.
+enum class TChange {
+    InPlace,           // new bytes written into the same inode
+    RenamedOver,       // a new file with new bytes renamed over it (most editors, git)
+    TimeKeptInPlace,   // new bytes of the same length, modification time put back
+    Longer,            // in place, one byte more
+    Touched,           // same bytes, new time
+    SameBytesRenamed,  // a new file with the same bytes renamed over it
+    Deleted,
+};
+
+void Change(const QString &path, TChange change)
+{
+    const QByteArray native = Native(path);
+    const QString fresh = path + ".new";
+    struct stat before {};
+    QVERIFY(::stat(native.constData(), &before) == 0);
+    switch (change) {
+    case TChange::InPlace:
+        WriteFileBytes(path, "<?php 2; ?>");
+        break;
+    case TChange::RenamedOver:
+        WriteFileBytes(fresh, "<?php 3; ?>");
+        QVERIFY(::rename(Native(fresh).constData(), native.constData()) == 0);
+        break;
+    case TChange::TimeKeptInPlace: {
+        WriteFileBytes(path, "<?php 4; ?>");
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
+        break;
+    }
+    case TChange::Longer:
+        WriteFileBytes(path, "<?php 55; ?>");
+        break;
+    case TChange::Touched: {
+        const timespec times[2] = {{0, UTIME_NOW}, {before.st_mtim.tv_sec + 60, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
+        break;
+    }
+    case TChange::SameBytesRenamed:
+        WriteFileBytes(fresh, ReadFileBytes(path));
+        QVERIFY(::rename(Native(fresh).constData(), native.constData()) == 0);
+        break;
+    case TChange::Deleted:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+}
+
+} // namespace
+
+class TestLostUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void SaveAsksOnlyWhenTheBytesOnDiskChanged_data()
+    {
+        QTest::addColumn<TChange>("change");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("written in place") << TChange::InPlace << true;
+        QTest::newRow("new file renamed over") << TChange::RenamedOver << true;
+        QTest::newRow("same length, time put back") << TChange::TimeKeptInPlace << true;
+        QTest::newRow("longer") << TChange::Longer << true;
+        QTest::newRow("only touched") << TChange::Touched << false;
+        QTest::newRow("same bytes renamed over") << TChange::SameBytesRenamed << false;
+        QTest::newRow("deleted") << TChange::Deleted << false;
+    }
+    // No leaves the other program's bytes and the document modified; Yes writes, and the file
+    // so written is the document's own again: the next save asks nothing.
+    void SaveAsksOnlyWhenTheBytesOnDiskChanged()
+    {
+        QFETCH(TChange, change);
+        QFETCH(bool, asked);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "x");
+        Change(path, change);
+        const QByteArray theirs = QFile::exists(path) ? ReadFileBytes(path) : QByteArray();
+
+        f.Prompts.BoxAnswers = {TMsgAnswer::No};
+        f.W().aSaveExecute(nullptr);
+        if (asked) {
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+            const TMessageBox &box = f.Prompts.BoxesSeen.back();
+            QCOMPARE(box.Title, QStringLiteral("Confirm"));
+            QCOMPARE(box.Text, Question("a.php"));
+            QCOMPARE(box.Icon, TMsgIcon::Question);
+            QCOMPARE(box.Buttons, TMsgButtons::YesNo);
+            QCOMPARE(ReadFileBytes(path), theirs);
+            QVERIFY(f.W().OpenFiles()[0].Modified);
+
+            f.Prompts.BoxAnswers = {TMsgAnswer::Yes};
+            f.W().aSaveExecute(nullptr);
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
+        } else {
+            QVERIFY(f.Prompts.BoxesSeen.empty());
+        }
+        QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+        QVERIFY(!f.W().OpenFiles()[0].Modified);
+
+        const size_t seen = f.Prompts.BoxesSeen.size();
+        QTest::keyClicks(f.W().sMain, "y");
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), seen);
+        QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+    }
+
+    // Escaping the question is a No; Save As onto the document's own file asks as Save does,
+    // through another link to it as well; a file saved under a new name is watched from then on.
+    void SaveAsOntoItsOwnFileAsks()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php"), link = tmp.filePath("link.php");
+        const QString other = tmp.filePath("b.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        QVERIFY(QFile::link(path, link));
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "x");
+        Change(path, TChange::RenamedOver);
+
+        for (const QString &target : {path, link}) {
+            f.Prompts.FileAnswers = {target};
+            f.Prompts.BoxAnswers = {TMsgAnswer::Other};
+            f.W().aSaveAsExecute(nullptr);
+            QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question(QFileInfo(target).fileName()));
+            QCOMPARE(ReadFileBytes(path), QByteArray("<?php 3; ?>"));
+            QCOMPARE(f.W().OpenFiles()[0].FileName, path);
+            QVERIFY(f.W().OpenFiles()[0].Modified);
+        }
+
+        f.Prompts.FileAnswers = {other};
+        f.W().aSaveAsExecute(nullptr);
+        QCOMPARE(f.W().OpenFiles()[0].FileName, other);
+        QCOMPARE(ReadFileBytes(other), f.W().sMain->Text());
+        const size_t seen = f.Prompts.BoxesSeen.size();
+        Change(other, TChange::InPlace);
+        f.Prompts.BoxAnswers = {TMsgAnswer::No};
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), seen + 1);
+        QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("b.php"));
+        QCOMPARE(ReadFileBytes(other), QByteArray("<?php 2; ?>"));
+    }
+
+    // Within Close and Exit, No to the question keeps that document open and modified, as a
+    // failed save does; the other documents close as usual.
+    void NoKeepsTheDocumentOpenOnExit()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "x");
+        f.W().aNewExecute(nullptr);
+        Change(path, TChange::InPlace);
+        // Save it? Yes; replace the other program's bytes? No.
+        f.Prompts.BoxAnswers = {TMsgAnswer::Yes, TMsgAnswer::No};
+        QVERIFY(!f.W().FileCommands().CloseQuery());
+        QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("<?php 2; ?>"));
+        QCOMPARE(f.W().OpenFiles().Count(), 1);
+        QCOMPARE(f.W().OpenFiles()[0].FileName, path);
+        QVERIFY(f.W().OpenFiles()[0].Modified);
+    }
+};
+
+QTEST_MAIN(TestLostUpdate)
+#include "test_lostupdate.moc"
