@@ -4,9 +4,10 @@
 // first byte changes; on the replace route: the temporary file the program holds open grows past
 // zero bytes), a random 0-12 ms after it, so that it lands in the write itself.
 //
-// On every route the file is left whole (old or new bytes), or, in place, the hidden copy beside
-// it holds the old bytes whole: the old text is never lost. The replace route leaves nothing
-// else in the folder, and a save that finished leaves nothing else on any route.
+// On every route the file is left whole (old or new bytes), or, in place, the hidden copy of the
+// old bytes holds them whole (beside the file, or in the temporary folder where the file's
+// folder cannot take it back): the old text is never lost. The replace route leaves nothing
+// else behind, and a save that finished leaves nothing on any route.
 //
 // The same executable is the program under test: "test_killsave victim FILE" opens FILE in the
 // main window and, for each line it reads, saves it once more, one character longer and shorter
@@ -112,9 +113,15 @@ bool SetAppendOnly(const QString &folder, bool on)
 
 // The folder and file of one route, made ready and taken down again.
 struct TScene {
-    explicit TScene(TRouteKind kind) : Kind(kind), Folder(QDir(Tmp.path()).canonicalPath() + "/f")
+    explicit TScene(TRouteKind kind)
+        : Kind(kind), Folder(QDir(Tmp.path()).canonicalPath() + "/f"),
+          Temporary(QDir(Tmp.path()).canonicalPath() + "/tmp"),
+          Runtime(QDir(Tmp.path()).canonicalPath() + "/run")
     {
         QDir().mkpath(Folder);
+        QDir().mkpath(Temporary);
+        QDir().mkpath(Runtime);
+        QFile::setPermissions(Runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~TScene()
     {
@@ -155,21 +162,24 @@ struct TScene {
         return {};
     }
 
-    // The folder's entries beyond the expected ones.
+    // What is left beyond the expected names, in the folder and in the victim's temporary
+    // folder, as paths.
     QStringList Extras() const
     {
-        QStringList entries = QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString &name : Expected)
-            entries.removeOne(name);
-        return entries;
+        QStringList extras;
+        for (const QString &folder : {Folder, Temporary})
+            for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (folder != Folder || !Expected.contains(name))
+                    extras << folder + "/" + name;
+        return extras;
     }
 
     void Remove(const QStringList &extras)
     {
         if (AppendOnly)
             SetAppendOnly(Folder, false);
-        for (const QString &name : extras)
-            QFile::remove(Folder + "/" + name);
+        for (const QString &path : extras)
+            QFile::remove(path);
         if (AppendOnly)
             SetAppendOnly(Folder, true);
     }
@@ -177,6 +187,8 @@ struct TScene {
     TRouteKind Kind;
     QTemporaryDir Tmp;
     QString Folder;
+    QString Temporary; // the victim's TMPDIR
+    QString Runtime;   // and its XDG_RUNTIME_DIR, which Qt would otherwise make in TMPDIR
     QString Path = Folder + "/dump.txt";
     QStringList Expected{"dump.txt"};
     bool Mounted = false;
@@ -269,6 +281,10 @@ private:
         for (int k = 0; k < kills; ++k) {
             WriteFileBytes(scene.Path, before); // the same file: a hard link or a mount stays
             QProcess victim;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), scene.Temporary);
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scene.Runtime);
+            victim.setProcessEnvironment(environment);
             victim.setProcessChannelMode(QProcess::SeparateChannels);
             victim.start(QCoreApplication::applicationFilePath(), {"victim", scene.Path});
             if (ReadLine(victim) != "ready\n")
@@ -297,8 +313,8 @@ private:
             const QByteArray now = ReadFileBytes(scene.Path);
             extras = scene.Extras();
             bool copyWhole = false;
-            for (const QString &name : extras)
-                copyWhole = copyWhole || ReadFileBytes(scene.Folder + "/" + name) == old;
+            for (const QString &extra : extras)
+                copyWhole = copyWhole || (QFileInfo(extra).isFile() && ReadFileBytes(extra) == old);
             if (now == old)
                 ++outcome.Old;
             else if (now == fresh)

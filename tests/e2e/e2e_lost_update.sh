@@ -19,18 +19,6 @@ mkdir "$work/site"
 file="$work/site/a.php"
 printf 'one\n' >"$file"
 
-# Waits until FILE holds the bytes printf makes of FORMAT (the program saves after the key
-# presses have gone out).
-wait_bytes() {
-    local i
-    printf "$2" >"$work/expected"
-    for ((i = 0; i < E2E_WAIT; i++)); do
-        cmp -s "$1" "$work/expected" && return
-        sleep 0.1
-    done
-    expect_bytes "$1" "$2"
-}
-
 expect_no_window() {
     ! xdotool search --onlyvisible --name "$(title_pattern "$1")" >/dev/null 2>&1 ||
         fail "a window titled \"$1\" is shown"
@@ -80,7 +68,7 @@ expect_bytes "$file" 'other program\n'
 focus "$main"
 keys alt+f s
 answer alt+y
-wait_bytes "$file" '1one\n'
+expect_bytes "$file" '1one\n'
 
 # 2. A new file renamed over it.
 focus "$main"
@@ -101,7 +89,7 @@ expect_bytes "$file" 'renamed over\n'
 focus "$main"
 keys alt+f s
 answer alt+y
-wait_bytes "$file" '12one\n'
+expect_bytes "$file" '12one\n'
 
 # 3. In place, same length, modification time put back.
 focus "$main"
@@ -114,7 +102,7 @@ dialog="$(wait_window "Save Document As")"
 focus "$dialog"
 keys Return
 answer alt+y
-wait_bytes "$file" '123one\n'
+expect_bytes "$file" '123one\n'
 main="$(wait_window "a.php - quarn")"
 
 # 4. Only touched.
@@ -122,14 +110,14 @@ focus "$main"
 type_text "4"
 touch -d '2001-02-03 04:05:06' "$file"
 keys alt+f s
-wait_bytes "$file" '1234one\n'
+expect_bytes "$file" '1234one\n'
 expect_no_window "Confirm"
 
 # 5. Deleted.
 type_text "5"
 rm "$file"
 keys alt+f s
-wait_bytes "$file" '12345one\n'
+expect_bytes "$file" '12345one\n'
 expect_no_window "Confirm"
 
 [ "$(ls -A "$work/site")" = "a.php" ] || fail "the folder holds: $(ls -A "$work/site")"

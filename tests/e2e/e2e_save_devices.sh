@@ -36,6 +36,7 @@ main="$(wait_window "a.php - quarn")"
 focus "$main"
 type_text "x"
 for target in "${targets[@]}"; do
+    focus "$main"
     keys alt+f a
     dialog="$(wait_window "Save Document As")"
     focus "$dialog"
