@@ -3,7 +3,7 @@
 
 #include "documents/DocumentList.h"
 #include "documents/FileDialogs.h"
-#include "editor/FileError.h"
+#include "editor/files/Files.h"
 #include "editor/FilePath.h"
 #include "editor/TSciDocumentTabControl.h"
 

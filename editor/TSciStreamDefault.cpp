@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/TSciStreamDefault.h"
 
-#include "editor/FileError.h"
-#include "editor/FileIdentity.h"
+#include "editor/files/Files.h"
 #include "editor/TScintilla.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 // Mirrors the engine's text-range argument for SCI_GETTEXTRANGE.
@@ -20,31 +17,11 @@ struct TTextRange {
 
 TSciStreamDefault::TSciStreamDefault() : FBuffer(new char[ChunkSize + 1]) {}
 
-QString TSciStreamDefault::TooLargeText(const QString &path)
-{
-    return FileErrorText(FileErrorFormat::Open, path,
-                         QStringLiteral("The file is too large: this editor takes files below "
-                                        "2 GiB (at most %1 bytes).")
-                             .arg(MaxFileSize));
-}
-
-std::uint64_t TSciStreamDefault::TransferIn(TScintilla &editor, int fd, const QString &path)
+std::uint64_t TSciStreamDefault::TransferIn(TScintilla &editor, TFileReader &reader)
 {
     TContentHash hash;
-    std::int64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, FBuffer.get(), ChunkSize);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFileError(FileErrorText(FileErrorFormat::Read, path, errno));
-        }
-        if (n == 0)
-            break;
-        total += n;
-        if (total > MaxFileSize)
-            throw EFileError(TooLargeText(path));
-        hash.Add(FBuffer.get(), static_cast<std::size_t>(n));
+    while (const std::size_t n = reader.Read(FBuffer.get(), ChunkSize)) {
+        hash.Add(FBuffer.get(), n);
         editor.Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(n),
                     reinterpret_cast<sptr_t>(FBuffer.get()));
     }

@@ -3,11 +3,8 @@
 
 #include "editor/Appearance.h"
 #include "editor/DocumentSettings.h"
-#include "editor/FileError.h"
-#include "editor/FileIdentity.h"
-#include "editor/FilePath.h"
+#include "editor/files/Files.h"
 #include "editor/KeyMap.h"
-#include "editor/TFileWriter.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
@@ -35,32 +32,6 @@ namespace {
 // A little is enough: once it is used up the engine grows by a share of the document's size.
 // More would count against the memory a file costs.
 constexpr uptr_t KLoadHeadroom = 64 * 1024;
-
-class TFdCloser {
-public:
-    explicit TFdCloser(int fd) : FFd(fd) {}
-    ~TFdCloser() { ::close(FFd); }
-    TFdCloser(const TFdCloser &) = delete;
-    TFdCloser &operator=(const TFdCloser &) = delete;
-
-private:
-    int FFd;
-};
-
-
-// Only regular files below the size limit are loaded: a FIFO would block until a writer came
-// and a device such as /dev/zero never ends. Files under /proc are regular (with size 0) and
-// load; their size is checked while they are read.
-void CheckLoadable(const QString &path, const struct stat &st)
-{
-    if (S_ISDIR(st.st_mode))
-        throw EFileError(FileErrorText(FileErrorFormat::Open, path, EISDIR));
-    if (!S_ISREG(st.st_mode))
-        throw EFileError(
-            FileErrorText(FileErrorFormat::Open, path, NotRegularFileReason()));
-    if (st.st_size > TSciStreamDefault::MaxFileSize)
-        throw EFileError(TSciStreamDefault::TooLargeText(path));
-}
 
 } // namespace
 
@@ -246,24 +217,8 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     CheckFaithfulPath(path, FileErrorFormat::Open);
     Send(S::SCI_CLEARALL);
 
-    const QByteArray native = QFile::encodeName(path);
-    // Looking before opening spares a device the side effects of an open; a name that cannot
-    // be looked at gets its reason from the open below.
-    struct stat st {};
-    if (::stat(native.constData(), &st) == 0)
-        CheckLoadable(path, st);
-    int fd;
-    // O_NONBLOCK: a FIFO put in place after the look must not hold the open until a writer
-    // comes. Reads of a regular file do not heed it.
-    do
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
-    TFdCloser closer(fd);
-    if (::fstat(fd, &st) != 0)
-        throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
-    CheckLoadable(path, st);
+    TFileReader reader(path);
+    const struct stat &st = reader.Stat();
 
     // No notifications while the bytes go in, and no undo record: the engine would otherwise
     // copy every byte read, only for the copy to be thrown away when the load ends.
@@ -277,7 +232,7 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
         // switching it would throw away the styling and the folds of the document.
         if (st.st_size > 0)
             Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + KLoadHeadroom);
-        hash = FStreamer->TransferIn(*this, fd, path);
+        hash = FStreamer->TransferIn(*this, reader);
     } catch (const std::bad_alloc &) {
         // The engine's buffers may be half grown: the document is not touched again.
         throw EDocumentLost(FileErrorText(

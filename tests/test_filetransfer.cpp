@@ -3,7 +3,7 @@
 // without damage to the file on disk.
 #include "TestSupport.h"
 
-#include "editor/FileError.h"
+#include "editor/files/FileError.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
 

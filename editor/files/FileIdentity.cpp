@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/FileIdentity.h"
+#include "editor/files/FileIdentity.h"
+
+#include "editor/files/Posix.h"
 
 #include <QFile>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 // The hash is compiled in from the header: no library to load at start-up, and the compiler
@@ -24,28 +23,16 @@ bool SameTime(const timespec &a, const timespec &b)
 // The hash of the file's bytes; false when it cannot be read to the end.
 bool HashOfFile(const QByteArray &path, std::uint64_t &hash)
 {
-    int fd;
-    do
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    const TFd fd(OpenRetrying(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.Get() < 0)
         return false;
     TContentHash content;
     std::vector<char> buffer(1 << 19);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
+    ssize_t n;
+    while ((n = ReadRetrying(fd.Get(), buffer.data(), buffer.size())) > 0)
         content.Add(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
     hash = content.Value();
-    return ok;
+    return n == 0;
 }
 
 } // namespace

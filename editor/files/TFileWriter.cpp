@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/TFileWriter.h"
+#include "editor/files/TFileWriter.h"
 
-#include "editor/FileError.h"
-#include "editor/FileMetadata.h"
+#include "editor/files/FileError.h"
+#include "editor/files/FileMetadata.h"
+#include "editor/files/Posix.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,15 +58,6 @@ QByteArray CopyName(const QByteArray &folder, const QByteArray &target)
     return folder + "/" + name;
 }
 
-int OpenRetrying(const char *path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = ::open(path, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 bool IsNoSpace(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
@@ -75,22 +67,6 @@ bool IsRefused(int error)
 {
     return error == EACCES || error == EPERM || error == EROFS;
 }
-
-class TFd {
-public:
-    explicit TFd(int fd) : FFd(fd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 // The attribute flags of a folder (append-only, immutable); none where the file system has none.
 int FolderFlags(const QByteArray &folder)
@@ -330,11 +306,9 @@ void TFileWriter::CopyOldBytes(int from, int to)
                 continue;
             }
         } else {
-            n = ::read(from, buffer.data(), buffer.size());
+            n = ReadRetrying(from, buffer.data(), buffer.size());
             for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = ::write(to, buffer.data() + done, static_cast<std::size_t>(n - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
+                const ssize_t w = WriteRetrying(to, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w <= 0)
                     Fail(FileErrorFormat::Write, w < 0 ? errno : ENOSPC);
                 done += w;
@@ -400,12 +374,9 @@ void TFileWriter::Fail(const char *format, int error)
 void TFileWriter::Write(const char *data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(FFd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = WriteRetrying(FFd, data, size);
+        if (n < 0)
             Fail(FileErrorFormat::Write, errno);
-        }
         if (n == 0)
             Fail(FileErrorFormat::Write, ENOSPC);
         FTouched = FRoute != TRoute::Replace;
@@ -506,18 +477,17 @@ void TFileWriter::RewriteInPlaceFrom(int source)
     FRoute = TRoute::InPlace;
     FWritten = 0;
     OpenInPlace();
+    // The temporary file was written through this descriptor: its bytes are read from the start.
+    if (::lseek(source, 0, SEEK_SET) != 0)
+        Fail(FileErrorFormat::Write, errno);
     std::vector<char> buffer(1 << 20);
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(source, buffer.data(), buffer.size(), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    for (;;) {
+        const ssize_t n = ReadRetrying(source, buffer.data(), buffer.size());
+        if (n < 0)
             Fail(FileErrorFormat::Write, errno);
-        }
         if (n == 0)
             break;
         Write(buffer.data(), static_cast<std::size_t>(n));
-        offset += n;
     }
     CommitInPlace();
 }

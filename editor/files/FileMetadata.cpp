@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/FileMetadata.h"
+#include "editor/files/FileMetadata.h"
 
 #include <cerrno>
 #include <cstring>
