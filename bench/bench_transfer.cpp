@@ -20,7 +20,7 @@
 //   bench_transfer [directory]     (files are made in a temporary directory by default)
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"
-#include "editor/FileIdentity.h"
+#include "editor/files/FileIdentity.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
 #include "perf_report.h"
