@@ -158,7 +158,6 @@ struct TScene {
                                       "file system with the attribute)");
             break;
         }
-        Expected.sort();
         return {};
     }
 
