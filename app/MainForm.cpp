@@ -7,6 +7,7 @@
 #include "documents/FileCommands.h"
 #include "editor/FilePath.h"
 #include "editor/HighlighterSelection.h"
+#include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
@@ -188,15 +189,15 @@ void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }, "Copy"); }
 void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }, "Paste"); }
 void TfMain::aHighlightPHPExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("PHP")); }, "PHP/HTML/XML");
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Php)); }, "PHP/HTML/XML");
 }
 void TfMain::aHighlightCSSExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("CSS")); }, "CSS");
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Css)); }, "CSS");
 }
 void TfMain::aHighlightNoneExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QStringLiteral("null")); }, "Plain Text");
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Plain)); }, "Plain Text");
 }
 
 void TfMain::TBXItem36Click(QObject *)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
+#include "app/CloseOnTerminate.h"
 #include "app/MainForm.h"
 #include "app/QtPrompts.h"
 #include "help/QtDesktop.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
 
     TfMain fMain(services);
     prompts.SetOwner(&fMain);
+    TCloseOnTerminate closeOnTerminate(&fMain);
     fMain.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "documents/FileDialogs.h"
 #include "editor/files/Files.h"
 #include "editor/FilePath.h"
+#include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
 
 #include <QFile>
@@ -130,17 +131,12 @@ void TFileCommands::SaveAs()
 {
     oFile &entry = FDocuments.Current();
     if (entry.IsUntitled) {
-        const QString language = FEditor.SelectedLanguage();
-        if (language == QLatin1String("PHP")) {
-            dSave.DefaultExt = QStringLiteral("php");
-            dSave.FilterIndex = 1;
-        } else if (language == QLatin1String("CSS")) {
-            dSave.DefaultExt = QStringLiteral("css");
-            dSave.FilterIndex = 3;
-        } else {
-            dSave.DefaultExt = QStringLiteral("txt");
-            dSave.FilterIndex = 4;
-        }
+        // The language's own extension and filter; a name outside the table is saved as text.
+        const TSciLangItem *language = FindLanguage(FEditor.SelectedLanguage());
+        if (!language)
+            language = FindLanguage(QString::fromLatin1(LanguageName::Plain));
+        dSave.DefaultExt = QString::fromLatin1(language->SaveExtension);
+        dSave.FilterIndex = FilterIndexOf(language->SaveFilterPattern);
     } else {
         dSave.FileName = entry.FileName;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/FileDialogs.h"
 
+#include <iterator>
+
 namespace {
 
 struct TFileFilter {
@@ -27,6 +29,14 @@ QStringList FilterList()
 }
 
 } // namespace
+
+int FilterIndexOf(const char *pattern)
+{
+    for (std::size_t k = 0; k < std::size(FileFilters); ++k)
+        if (qstrcmp(FileFilters[k].Pattern, pattern) == 0)
+            return static_cast<int>(k) + 1;
+    return 1;
+}
 
 TFileDialog MakeOpenDialog()
 {

@@ -2,6 +2,7 @@
 #include "editor/HighlighterSelection.h"
 
 #include "editor/FilePath.h"
+#include "editor/LanguageDefinition.h"
 
 namespace {
 struct TExtensionRow {
@@ -10,10 +11,10 @@ struct TExtensionRow {
 };
 
 constexpr TExtensionRow ExtensionTable[] = {
-    {".php", "PHP"}, {".htm", "PHP"}, {".css", "CSS"}, {".html", "PHP"},
-    {".xml", "PHP"}, {".inc", "PHP"},
+    {".php", LanguageName::Php}, {".htm", LanguageName::Php}, {".css", LanguageName::Css},
+    {".html", LanguageName::Php}, {".xml", LanguageName::Php}, {".inc", LanguageName::Php},
 };
-constexpr const char *OtherLanguage = "null";
+constexpr const char *OtherLanguage = LanguageName::Plain;
 } // namespace
 
 QString PathExtension(const QString &path)

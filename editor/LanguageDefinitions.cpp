@@ -283,9 +283,11 @@ std::vector<TSciKeywords> PhpKeywords()
 std::vector<TSciLangItem> MakeLanguages()
 {
     return {
-        {"null", "null", 5, NullStyles(), {}},
-        {"CSS", "css", 5, CssStyles(), CssKeywords()},
-        {"PHP", "hypertext", 7, PhpStyles(), PhpKeywords()},
+        {LanguageName::Plain, "null", 5, NullStyles(), {}, {}, "txt", "*.txt"},
+        {LanguageName::Css, "css", 5, CssStyles(), CssKeywords(), {}, "css", "*.css"},
+        // Tags in any case are known tags: <BODY> is coloured as <body>.
+        {LanguageName::Php, "hypertext", 7, PhpStyles(), PhpKeywords(),
+         {{"html.tags.case.sensitive", "0"}}, "php", "*.php"},
     };
 }
 
@@ -295,4 +297,12 @@ const std::vector<TSciLangItem> &DesignLanguageList()
 {
     static const std::vector<TSciLangItem> list = MakeLanguages();
     return list;
+}
+
+const TSciLangItem *FindLanguage(const QString &name)
+{
+    for (const TSciLangItem &item : DesignLanguageList())
+        if (name == QLatin1String(item.Name))
+            return &item;
+    return nullptr;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/LanguageDefinition.h"
 #include "editor/TScintilla.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ struct TSciViewState {
 struct TSciDocument {
     std::unique_ptr<TSciDocHandle> Handle;
     QString FileName;
-    QString Language = QStringLiteral("null");
+    QString Language = QString::fromLatin1(LanguageName::Plain);
     TSciViewState State;
 };
 

@@ -17,10 +17,7 @@ const std::vector<TSciLangItem> &TSciLanguageManager::LanguageList() const
 
 const TSciLangItem *TSciLanguageManager::Find(const QString &name) const
 {
-    for (const TSciLangItem &item : LanguageList())
-        if (name == QLatin1String(item.Name))
-            return &item;
-    return nullptr;
+    return FindLanguage(name);
 }
 
 void TSciLanguageManager::SetSelectedLanguage(const QString &name)
@@ -57,8 +54,9 @@ void TSciLanguageManager::Apply()
     // switched on again for every lexer and every document.
     for (const TSciProperty &property : FoldProperties)
         FEditor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
-    if (lexer == "hypertext")
-        FEditor.SendText(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
+    if (item)
+        for (const TSciProperty &property : item->Properties)
+            FEditor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
     FEditor.Send(S::SCI_CLEARDOCUMENTSTYLE);
     if (item)
         FEditor.Send(S::SCI_SETSTYLEBITS, static_cast<uptr_t>(item->NumStyleBits));

@@ -37,7 +37,7 @@ private:
     void SendKeywords(const TSciLangItem &item);
 
     TScintilla &FEditor;
-    QString FSelected = QStringLiteral("null");
+    QString FSelected = QString::fromLatin1(LanguageName::Plain);
     QString FStylesOf; // the definition whose styles the view's style table now holds
     int FUpdating = 0;
     // The editor's first document is shown plain: "null" is applied as soon as the editor has

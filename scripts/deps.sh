@@ -3,10 +3,12 @@
 # Installs the Debian packages quarn needs to build, run and test, skipping
 # whatever is already installed. Run as root (or with sudo available).
 # The editing engine is built from Debian's source package (engine/fetch.sh, run when CMake
-# configures): apt and dpkg-dev fetch and unpack it, patch applies ours.
+# configures): apt and dpkg-dev fetch and unpack it, patch applies ours. Qt's SVG plugins
+# (libqt6svg6) draw the pictures at build time; the program itself does not load them. weston
+# and qt6-wayland let the tests run the program in a Wayland session.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
-          desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils
+          desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils weston qt6-wayland
           acl attr dosfstools fusefat libxxhash-dev "$@")
 missing=()
 for p in "${packages[@]}"; do

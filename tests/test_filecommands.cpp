@@ -2,6 +2,7 @@
 // New, Open, Save, Save As, Close and Exit with the save question, and the start-up file.
 #include "TestSupport.h"
 
+#include "app/CloseOnTerminate.h"
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
@@ -9,6 +10,8 @@
 
 #include <QTabBar>
 #include <QtTest>
+
+#include <csignal>
 
 using S = QsciScintillaBase;
 
@@ -271,6 +274,24 @@ private slots:
         w.FileCommands().OpenDocument(Write(dir, "b.txt", "b"));
         QVERIFY(w.close()); // the title-bar button goes the same way
         QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void TerminateSignalClosesAsTheCloseButtonDoes()
+    {
+        // A changed document: SIGTERM asks about it; refused, the window stays; on No it closes.
+        TWindowFixture f;
+        TfMain &w = f.W();
+        w.show();
+        TCloseOnTerminate closeOnTerminate(&w);
+        Type(w, "x");
+        f.Prompts.BoxAnswers = {TMsgAnswer::Other, TMsgAnswer::No};
+        std::raise(SIGTERM);
+        QTRY_COMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Title, QStringLiteral("Confirm"));
+        QVERIFY(w.isVisible());
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
     }
 
     void StartupFile()

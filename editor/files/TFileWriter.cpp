@@ -344,7 +344,12 @@ void TFileWriter::Reserve()
     error = ::posix_fallocate(FFd, FOldSize, FSize - FOldSize);
     if (error == 0)
         return;
-    (void)::ftruncate(FFd, FOldSize);
+    // A failed reservation may have grown the file part of the way: back to its own size, or
+    // the file is no longer what it was.
+    if (::ftruncate(FFd, FOldSize) != 0) {
+        FTouched = FRoute != TRoute::Replace;
+        Fail(FileErrorFormat::Write, errno);
+    }
     if (IsNoSpace(error))
         Fail(FileErrorFormat::Write, error);
 }

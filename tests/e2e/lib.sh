@@ -14,13 +14,16 @@ readonly E2E_WAIT=300
 program="${1:?usage: $0 PROGRAM}"
 work=""
 xvfb_pid=""
+weston_pid=""
 quarn_pid=""
 
 e2e_cleanup() {
     local rc=$?
-    # The program first, so that it does not see its display go away.
-    if [ -n "$quarn_pid" ]; then kill "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; fi
+    # The program first, so that it does not see its display go away; killed, as SIGTERM closes
+    # its window the normal way, which asks about changed documents.
+    if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null || true; wait "$weston_pid" 2>/dev/null || true; fi
     [ -n "$work" ] && rm -rf "$work"
     exit "$rc"
 }
@@ -39,6 +42,7 @@ fail() {
     fi
     if [ -s "$work/quarn.log" ]; then echo "--- program output:" >&2; cat "$work/quarn.log" >&2; fi
     if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb output:" >&2; cat "$work/xvfb.log" >&2; fi
+    if [ -s "$work/weston.log" ]; then echo "--- weston output:" >&2; tail -n 30 "$work/weston.log" >&2; fi
     exit 1
 }
 
@@ -76,19 +80,74 @@ e2e_start() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Starts the program with the given arguments, on the X server just started and cut off from
-# the desktop the tests may run in:
+# A headless Wayland compositor (weston) beside the X server, on a socket of its own in a private
+# runtime directory ($work/runtime); $wayland_socket names it. Skips where weston is missing or
+# cannot start, as for Xvfb.
+e2e_start_wayland() {
+    if ! command -v weston >/dev/null; then
+        echo "SKIP: weston is not installed (package weston)" >&2
+        exit "$E2E_SKIP"
+    fi
+    mkdir -p -m 700 "$work/runtime"
+    wayland_socket=quarn-e2e
+    # --no-config: no weston.ini of the machine's; --idle-time=0: the screen never locks.
+    XDG_RUNTIME_DIR="$work/runtime" weston --backend=headless-backend.so --socket="$wayland_socket" \
+        --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    local i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        [ -S "$work/runtime/$wayland_socket" ] && return
+        if ! kill -0 "$weston_pid" 2>/dev/null; then
+            weston_pid=""
+            echo "SKIP: weston could not start:" >&2
+            cat "$work/weston.log" >&2
+            exit "$E2E_SKIP"
+        fi
+        sleep 0.1
+    done
+    echo "SKIP: weston made no socket" >&2
+    cat "$work/weston.log" >&2
+    exit "$E2E_SKIP"
+}
+
+# What every start of the program takes out of the environment and puts in (as env arguments in
+# $isolation), cutting it off from the desktop the tests may run in:
 # - Qt's own widget dialogs: no desktop is named and the platform theme is Qt's generic one, so
 #   no theme plugin (GTK's, say) can put a native file dialog in place of QFileDialog;
 # - no session bus (an address where none listens): the menu bar stays in the window instead of
 #   going to a desktop's global menu, and the accessibility bridge stays off;
-# - a private runtime directory.
-e2e_run() {
+# - a private runtime directory;
+# - no platform, session type or compositor of the caller's.
+set_isolation() {
     mkdir -p -m 700 "$work/runtime"
-    env -u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \
-        -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE \
-        QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=generic \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" XDG_RUNTIME_DIR="$work/runtime" \
+    isolation=(-u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION
+               -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE -u QT_QPA_PLATFORM
+               -u XDG_SESSION_TYPE QT_QPA_PLATFORMTHEME=generic
+               DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus" XDG_RUNTIME_DIR="$work/runtime")
+}
+
+# Starts the program with the given arguments on the X server just started.
+e2e_run() {
+    set_isolation
+    env "${isolation[@]}" QT_QPA_PLATFORM=xcb "$program" "$@" >"$work/quarn.log" 2>&1 &
+    quarn_pid=$!
+}
+
+# Starts the program with the given arguments as a desktop session of TYPE (wayland or x11)
+# starts it, with no platform forced: a Wayland session names its compositor and has an X server
+# beside it (XWayland), an X11 session has the X server alone. WAYLAND_DEBUG=1 writes every
+# Wayland request the program makes to its log, $work/quarn.log.
+e2e_run_session() {
+    local type="$1"
+    shift
+    local compositor=()
+    # In the sanitizer build, no leak check on Wayland: Qt's Wayland plugin and Mesa leave
+    # allocations at exit, some in a driver already unloaded that no suppression can name. The
+    # program's own leaks are checked in its X11 and headless runs.
+    [ "$type" != wayland ] ||
+        compositor=(WAYLAND_DISPLAY="$wayland_socket" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+    set_isolation
+    env "${isolation[@]}" XDG_SESSION_TYPE="$type" "${compositor[@]}" WAYLAND_DEBUG=1 \
         "$program" "$@" >"$work/quarn.log" 2>&1 &
     quarn_pid=$!
 }
@@ -119,6 +178,32 @@ wait_window() {
         sleep 0.1
     done
     fail "no window titled \"$title\" showed"
+}
+
+# The requests the program made on its xdg_toplevel objects (Wayland's top-level windows), as
+# WAYLAND_DEBUG traced them in its log: one a line, e.g. set_title("x.php - quarn").
+toplevel_requests() {
+    sed -n 's/^\[ *[0-9.]*\] *-> xdg_toplevel@[0-9]*\.\(set_[a-z_]*(.*)\)$/\1/p' "$work/quarn.log"
+}
+
+# Succeeds when a Wayland top-level window of the program was given the title TITLE and a
+# surface was drawn into (a buffer attached) after that.
+toplevel_drawn() {
+    awk -v want=".set_title(\"$1\")" '
+        /-> xdg_toplevel@/ && substr($0, length($0) - length(want) + 1) == want { titled = 1 }
+        titled && /-> wl_surface@[0-9]+\.attach\(wl_buffer@/ { drawn = 1 }
+        END { exit !drawn }' "$work/quarn.log"
+}
+
+# Waits until toplevel_drawn TITLE.
+wait_toplevel() {
+    local i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        toplevel_drawn "$1" && return
+        [ -z "$quarn_pid" ] || kill -0 "$quarn_pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+        sleep 0.1
+    done
+    fail "no Wayland window titled \"$1\" was drawn"
 }
 
 # Waits until no window titled TITLE is shown any more.
