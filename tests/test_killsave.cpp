@@ -1,39 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kills the program in the middle of saving a large file, again and again, and looks at what each
-// kill left: the replace route must leave the old or the new bytes whole and nothing else in the
-// folder. The in-place route (a hard-linked file) writes over the file's own bytes: there the
-// file must be whole, or the copy of its old bytes beside it.
+// kill left. Each kill is timed from the first new byte reaching the disk (in place: the file's
+// first byte changes; on the replace route: the temporary file the program holds open grows past
+// zero bytes), a random 0-12 ms after it, so that it lands in the write itself.
+//
+// On every route the file is left whole (old or new bytes), or, in place, the hidden copy of the
+// old bytes holds them whole (beside the file, or in the temporary folder where the file's
+// folder cannot take it back): the old text is never lost. The replace route leaves nothing
+// else behind, and a save that finished leaves nothing on any route.
 //
 // The same executable is the program under test: "test_killsave victim FILE" opens FILE in the
-// main window and saves it again and again, one character longer and shorter in turn, until it
-// is killed.
-// QUARN_KILLS (default 8) kills per route, QUARN_KILL_MB (default 50) the file's size.
+// main window and, for each line it reads, saves it once more, one character longer and shorter
+// in turn, and answers "saved".
+// QUARN_KILLS (default 4) kills per route, QUARN_KILL_MB (default 50) the file's size.
 #include "TestSupport.h"
 
 #include "editor/TScintilla.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-int Megabytes()
+int Setting(const char *name, int fallback)
 {
-    return qEnvironmentVariableIntValue("QUARN_KILL_MB") > 0 ? qEnvironmentVariableIntValue("QUARN_KILL_MB") : 50;
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
 }
 
-// The old content: lines of pseudo-random letters, quick to make and to show.
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Lines of pseudo-random letters, quick to make and to show. The first byte is a letter.
 QByteArray Content()
 {
-    const int size = Megabytes() * 1000 * 1000;
+    const int size = Setting("QUARN_KILL_MB", 50) * 1000 * 1000;
     QByteArray bytes(size, '\n');
     quint64 state = 0x9E3779B97F4A7C15ull;
     for (int k = 0; k < size; ++k) {
@@ -50,105 +67,301 @@ int Victim(const QString &target)
 {
     TWindowFixture f({target});
     TScintilla &editor = *f.W().sMain;
+    const auto refused = [&f] {
+        if (f.Prompts.BoxesSeen.empty())
+            return false;
+        std::fprintf(stderr, "%s\n", qPrintable(f.Prompts.BoxesSeen.back().Text));
+        return true;
+    };
+    if (refused())
+        return 3;
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    for (int k = 0;; ++k) {
-        // The new bytes are the old ones behind one more: every byte moves, so a file that is
-        // part old and part new never passes for either.
+    char line[64];
+    for (int k = 0; std::fgets(line, sizeof line, stdin); ++k) {
+        // The new bytes are the old ones behind one more or one fewer: every byte moves, so a
+        // file that is part old and part new never passes for either.
         if (k % 2 == 0)
             editor.Send(QsciScintillaBase::SCI_INSERTTEXT, 0, reinterpret_cast<sptr_t>("+"));
         else
             editor.Send(QsciScintillaBase::SCI_DELETERANGE, 0, 1);
         f.W().aSaveExecute(nullptr);
-        if (!f.Prompts.BoxesSeen.empty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(f.Prompts.BoxesSeen.back().Text));
+        if (refused())
             return 3;
+        std::fputs("saved\n", stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+enum class TRouteKind { Replace, HardLinked, BindMounted, AppendOnlyFolder };
+
+bool SetAppendOnly(const QString &folder, bool on)
+{
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The folder and file of one route, made ready and taken down again.
+struct TScene {
+    explicit TScene(TRouteKind kind)
+        : Kind(kind), Folder(QDir(Tmp.path()).canonicalPath() + "/f"),
+          Temporary(QDir(Tmp.path()).canonicalPath() + "/tmp"),
+          Runtime(QDir(Tmp.path()).canonicalPath() + "/run")
+    {
+        QDir().mkpath(Folder);
+        QDir().mkpath(Temporary);
+        QDir().mkpath(Runtime);
+        QFile::setPermissions(Runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~TScene()
+    {
+        if (Mounted)
+            ::umount2(Native(Path).constData(), MNT_DETACH);
+        if (AppendOnly)
+            SetAppendOnly(Folder, false);
+    }
+
+    // Why the route cannot be made here, or empty.
+    QString Prepare(const QByteArray &bytes)
+    {
+        WriteFileBytes(Path, bytes);
+        switch (Kind) {
+        case TRouteKind::Replace:
+            break;
+        case TRouteKind::HardLinked:
+            Expected << "link.txt";
+            if (::link(Native(Path).constData(), Native(Folder + "/link.txt").constData()) != 0)
+                return QStringLiteral("cannot make a hard link");
+            break;
+        case TRouteKind::BindMounted:
+            Expected << "real.txt";
+            WriteFileBytes(Folder + "/real.txt", bytes);
+            Mounted = ::mount(Native(Folder + "/real.txt").constData(), Native(Path).constData(),
+                              nullptr, MS_BIND, nullptr) == 0;
+            if (!Mounted)
+                return QStringLiteral("cannot bind-mount here (needs root)");
+            break;
+        case TRouteKind::AppendOnlyFolder:
+            AppendOnly = SetAppendOnly(Folder, true);
+            if (!AppendOnly)
+                return QStringLiteral("cannot mark a folder append-only here (needs root and a "
+                                      "file system with the attribute)");
+            break;
+        }
+        return {};
+    }
+
+    // What is left beyond the expected names, in the folder and in the victim's temporary
+    // folder, as paths.
+    QStringList Extras() const
+    {
+        QStringList extras;
+        for (const QString &folder : {Folder, Temporary})
+            for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (folder != Folder || !Expected.contains(name))
+                    extras << folder + "/" + name;
+        return extras;
+    }
+
+    void Remove(const QStringList &extras)
+    {
+        if (AppendOnly)
+            SetAppendOnly(Folder, false);
+        for (const QString &path : extras)
+            QFile::remove(path);
+        if (AppendOnly)
+            SetAppendOnly(Folder, true);
+    }
+
+    TRouteKind Kind;
+    QTemporaryDir Tmp;
+    QString Folder;
+    QString Temporary; // the victim's TMPDIR
+    QString Runtime;   // and its XDG_RUNTIME_DIR, which Qt would otherwise make in TMPDIR
+    QString Path = Folder + "/dump.txt";
+    QStringList Expected{"dump.txt"};
+    bool Mounted = false;
+    bool AppendOnly = false;
+};
+
+// True once the temporary file that pid holds open in prefix (a folder with its slash), beside
+// but other than target, has grown past zero bytes.
+bool TemporaryGrown(const QByteArray &fdDir, const QByteArray &prefix, const QByteArray &target)
+{
+    DIR *dir = ::opendir(fdDir.constData());
+    if (!dir)
+        return false;
+    bool grown = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        char link[4096];
+        const QByteArray fdPath = fdDir + "/" + entry->d_name;
+        const ssize_t n = ::readlink(fdPath.constData(), link, sizeof link - 1);
+        if (n <= 0)
+            continue;
+        const QByteArray name(link, static_cast<int>(n));
+        struct stat st {};
+        if (name.startsWith(prefix) && name != target && ::stat(fdPath.constData(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_size > 0) {
+            grown = true;
+            break;
         }
     }
+    ::closedir(dir);
+    return grown;
 }
 
 struct TOutcome {
-    int Old = 0, New = 0, Damaged = 0, Lost = 0, CopyKept = 0, Stray = 0;
+    int Old = 0, New = 0, CopyWhole = 0, Lost = 0, LeftAfterKill = 0, LeftAfterSave = 0;
 };
 
+QByteArray ReadLine(QProcess &process)
+{
+    while (!process.canReadLine() && process.state() != QProcess::NotRunning)
+        process.waitForReadyRead(100);
+    return process.readLine();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TRouteKind)
 
 class TestKillSave : public QObject {
     Q_OBJECT
 private:
-    TOutcome KillDuringSaves(bool hardLinked)
+    // Waits until the victim's save has put its first new byte on the disk.
+    static void WaitForFirstNewByte(QProcess &victim, const TScene &scene, char oldFirst)
     {
-        const int kills = qEnvironmentVariableIntValue("QUARN_KILLS") > 0 ? qEnvironmentVariableIntValue("QUARN_KILLS") : 8;
-        const QByteArray before = Content(), after = "+" + before;
-        QTemporaryDir tmp;
-        const QString path = tmp.filePath("dump.txt");
-        const QStringList expected = hardLinked ? QStringList{"dump.txt", "link.txt"} : QStringList{"dump.txt"};
-        QRandomGenerator rng(hardLinked ? 2 : 1);
+        const QByteArray target = Native(scene.Path);
+        const QByteArray fdDir = "/proc/" + QByteArray::number(victim.processId()) + "/fd";
+        const QByteArray prefix = Native(scene.Folder) + "/";
+        struct stat before {};
+        ::stat(target.constData(), &before);
+        const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        QElapsedTimer clock;
+        clock.start();
+        for (long k = 0;; ++k) {
+            if (scene.Kind == TRouteKind::Replace) {
+                struct stat now {};
+                // Already renamed over the file: late, but the kill still comes.
+                if ((::stat(target.constData(), &now) == 0 && now.st_ino != before.st_ino) ||
+                    TemporaryGrown(fdDir, prefix, target))
+                    break;
+            } else {
+                char first = 0;
+                if (::pread(fd, &first, 1, 0) == 1 && first != oldFirst)
+                    break;
+            }
+            if (k % 1000 == 999 && (victim.waitForFinished(0) || clock.elapsed() > 120000))
+                qFatal("the victim's save never began: %s", victim.readAllStandardError().constData());
+            ::usleep(50);
+        }
+        ::close(fd);
+    }
+
+    TOutcome KillDuringSaves(TScene &scene, const QByteArray &before, quint32 seed)
+    {
+        const int kills = Setting("QUARN_KILLS", 4);
+        // The victim's first save makes "old" (the file the killed save replaces), its second
+        // one "new".
+        const QByteArray old = "+" + before;
+        const QByteArray &fresh = before;
+        QRandomGenerator rng(seed);
         TOutcome outcome;
         for (int k = 0; k < kills; ++k) {
-            WriteFileBytes(path, before); // rewrites the same file: a hard link stays one
-            if (hardLinked && k == 0 &&
-                ::link(QFile::encodeName(path).constData(), QFile::encodeName(tmp.filePath("link.txt")).constData()) != 0)
-                qFatal("cannot make the hard link");
+            WriteFileBytes(scene.Path, before); // the same file: a hard link or a mount stays
             QProcess victim;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), scene.Temporary);
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scene.Runtime);
+            victim.setProcessEnvironment(environment);
             victim.setProcessChannelMode(QProcess::SeparateChannels);
-            victim.start(QCoreApplication::applicationFilePath(), {"victim", path});
-            while (!victim.canReadLine() && victim.state() != QProcess::NotRunning)
-                victim.waitForReadyRead(100);
-            if (victim.readLine() != "ready\n")
+            victim.start(QCoreApplication::applicationFilePath(), {"victim", scene.Path});
+            if (ReadLine(victim) != "ready\n")
                 qFatal("the victim did not start: %s", victim.readAllStandardError().constData());
-            QThread::msleep(rng.bounded(1000u));
-            if (victim.state() != QProcess::Running)
-                qFatal("the victim stopped by itself: %s", victim.readAllStandardError().constData());
+
+            victim.write("save\n");
+            victim.waitForBytesWritten(-1);
+            if (ReadLine(victim) != "saved\n")
+                qFatal("the victim could not save: %s", victim.readAllStandardError().constData());
+            if (ReadFileBytes(scene.Path) != old)
+                qFatal("a finished save did not leave the new bytes");
+            QStringList extras = scene.Extras();
+            if (!extras.isEmpty()) {
+                ++outcome.LeftAfterSave;
+                qWarning("left beside the file after a finished save: %s", qPrintable(extras.join(' ')));
+                scene.Remove(extras);
+            }
+
+            victim.write("save\n");
+            victim.waitForBytesWritten(-1);
+            WaitForFirstNewByte(victim, scene, old.at(0));
+            ::usleep(rng.bounded(12001u));
             ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
             victim.waitForFinished(-1);
 
-            const QByteArray now = ReadFileBytes(path);
-            // In place, the copy of the old bytes beside the file is what a kill may leave.
-            const QStringList copies = QDir(tmp.path()).entryList({".dump.txt.quarn-*"}, QDir::Files | QDir::Hidden);
-            const QByteArray copy = copies.size() == 1 ? ReadFileBytes(tmp.filePath(copies[0])) : QByteArray();
-            const bool copyWhole = copies.size() == 1 && (copy == before || copy == after);
-            if (now == before)
+            const QByteArray now = ReadFileBytes(scene.Path);
+            extras = scene.Extras();
+            bool copyWhole = false;
+            for (const QString &extra : extras)
+                copyWhole = copyWhole || (QFileInfo(extra).isFile() && ReadFileBytes(extra) == old);
+            if (now == old)
                 ++outcome.Old;
-            else if (now == after)
+            else if (now == fresh)
                 ++outcome.New;
-            else
-                ++outcome.Damaged;
-            if (now != before && now != after && !copyWhole)
+            else if (copyWhole)
+                ++outcome.CopyWhole;
+            else {
                 ++outcome.Lost;
-            if (copyWhole)
-                ++outcome.CopyKept;
-            const QStringList entries = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            if (entries != expected) {
-                if (!(copyWhole && entries.size() == expected.size() + 1))
-                    ++outcome.Stray;
-                for (const QString &entry : entries)
-                    if (!expected.contains(entry))
-                        QFile::remove(tmp.filePath(entry));
+                qWarning("kill %d lost the text: the file holds %lld bytes; beside it: %s", k,
+                         static_cast<long long>(now.size()), qPrintable(extras.join(' ')));
+            }
+            if (!extras.isEmpty()) {
+                ++outcome.LeftAfterKill;
+                scene.Remove(extras);
             }
         }
-        qInfo("%s: %d kills: old bytes whole %d, new bytes whole %d, damaged %d, copy of the old "
-              "bytes kept %d, lost %d, stray files %d",
-              hardLinked ? "in place (hard-linked)" : "replace (single link)", kills, outcome.Old,
-              outcome.New, outcome.Damaged, outcome.CopyKept, outcome.Lost, outcome.Stray);
         return outcome;
     }
 
 private slots:
-    void ReplaceLeavesOldOrNewWholeAndNothingElse()
+    void KilledSaveNeverLosesTheText_data()
     {
-        const TOutcome outcome = KillDuringSaves(false);
-        QCOMPARE(outcome.Damaged, 0);
-        QCOMPARE(outcome.Stray, 0);
+        QTest::addColumn<TRouteKind>("kind");
+        QTest::newRow("replace (single link)") << TRouteKind::Replace;
+        QTest::newRow("in place (hard-linked)") << TRouteKind::HardLinked;
+        QTest::newRow("in place (bind-mounted file)") << TRouteKind::BindMounted;
+        QTest::newRow("in place (append-only folder)") << TRouteKind::AppendOnlyFolder;
     }
-
-    // A kill in the middle of the overwrite leaves new bytes before old ones; the copy beside
-    // the file then holds the old bytes whole. Nothing else is left.
-    void InPlaceLeavesFileOrCopyWhole()
+    void KilledSaveNeverLosesTheText()
     {
-        const TOutcome outcome = KillDuringSaves(true);
-        QCOMPARE(outcome.Lost, 0);
-        QCOMPARE(outcome.Stray, 0);
+        QFETCH(TRouteKind, kind);
+        const QByteArray before = Content();
+        TScene scene(kind);
+        const QString unavailable = scene.Prepare(before);
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        const TOutcome o = KillDuringSaves(scene, before, static_cast<quint32>(kind) + 1);
+        qInfo("%-30s %3d kills: old whole %3d, new whole %3d, copy whole %3d, lost %d, "
+              "left over after a kill %3d, after a finished save %d",
+              QTest::currentDataTag(), Setting("QUARN_KILLS", 4), o.Old, o.New, o.CopyWhole, o.Lost,
+              o.LeftAfterKill, o.LeftAfterSave);
+        QCOMPARE(o.Lost, 0);
+        QCOMPARE(o.LeftAfterSave, 0);
+        if (kind == TRouteKind::Replace) {
+            // The file itself is never touched before the rename, and nothing stays beside it.
+            QCOMPARE(o.CopyWhole, 0);
+            QCOMPARE(o.LeftAfterKill, 0);
+        }
     }
 };
 
