@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-// The hash is compiled in from the header: no library to load at start-up, and the compiler
-// inlines the per-chunk work.
-#define XXH_INLINE_ALL
+// Debian's libxxhash picks the widest vector unit the processor has when the program runs:
+// about twice as fast as the portable form a header-only build gives, and apt's own library
+// depends on it, so every Debian system has it.
 #include <xxhash.h>
 
 namespace {
