@@ -19,3 +19,11 @@ void ConfigureApplication()
     QApplication::setWindowIcon(WindowIcon());
     InstallStartupStyle();
 }
+
+TQtServices::TQtServices(const QStringList &arguments)
+{
+    FServices.Prompts = &FPrompts;
+    FServices.Desktop = &FDesktop;
+    FServices.ExecutableDir = QCoreApplication::applicationDirPath();
+    FServices.Arguments = arguments;
+}

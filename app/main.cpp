@@ -2,8 +2,6 @@
 #include "app/Application.h"
 #include "app/CloseOnTerminate.h"
 #include "app/MainForm.h"
-#include "app/QtPrompts.h"
-#include "help/QtDesktop.h"
 
 #include <QApplication>
 
@@ -12,16 +10,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ConfigureApplication();
 
-    TQtPrompts prompts;
-    TQtDesktop desktop;
-    TServices services;
-    services.Prompts = &prompts;
-    services.Desktop = &desktop;
-    services.ExecutableDir = QCoreApplication::applicationDirPath();
-    services.Arguments = QCoreApplication::arguments().mid(1);
-
-    TfMain fMain(services);
-    prompts.SetOwner(&fMain);
+    TQtServices services(QCoreApplication::arguments().mid(1));
+    TfMain fMain(services.Services());
+    services.SetOwner(&fMain);
     TCloseOnTerminate closeOnTerminate(&fMain);
     fMain.show();
     return app.exec();

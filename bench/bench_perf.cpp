@@ -20,14 +20,12 @@
 //   bench_perf --generate php|php-open|css|text BYTES PATH
 #include "app/Application.h"
 #include "app/MainForm.h"
-#include "app/QtPrompts.h"
 #include "bench/gen_webfile.h"
 #include "bench/perf_report.h"
 #include "bench/perf_subjects.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
-#include "help/QtDesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,15 +63,9 @@ int StartupChild(int argc, char *argv[])
     QApplication app(argc, argv);
     ConfigureApplication();
 
-    TQtPrompts prompts;
-    TQtDesktop desktop;
-    TServices services;
-    services.Prompts = &prompts;
-    services.Desktop = &desktop;
-    services.ExecutableDir = QCoreApplication::applicationDirPath();
-
-    TfMain fMain(services);
-    prompts.SetOwner(&fMain);
+    TQtServices services({});
+    TfMain fMain(services.Services());
+    services.SetOwner(&fMain);
     TFirstPaint probe;
     fMain.sMain->viewport()->installEventFilter(&probe);
     fMain.show();
