@@ -7,40 +7,42 @@
 #include <QAction>
 #include <QKeySequence>
 
+namespace {
+
 // Shortcuts are spelt out key by key: the platform's standard sequences mean other things on
 // some desktops (Find is Ctrl+F there, and Ctrl+F is Next here).
 // clang-format off
-const std::array<TCommand, CommandCount> Commands = {{
+const TCommand Commands[] = {
     // Action, Name, Category, Caption, Hint, Picture, ShortCut, Handler
-    {&TfMain::aNew, "aNew", "File", "&New", "New Document", 5, Qt::CTRL | Qt::Key_N,
+    {&TfMain::aNew, "aNew", "File", "&New", "New Document", TPicture::New, Qt::CTRL | Qt::Key_N,
      &TfMain::aNewExecute},
-    {&TfMain::aOpen, "aOpen", "File", "&Open...", "Open Document", 6, {},
+    {&TfMain::aOpen, "aOpen", "File", "&Open...", "Open Document", TPicture::Open, {},
      &TfMain::aOpenExecute},
-    {&TfMain::aSave, "aSave", "File", "&Save", "Save Document", 10, {}, &TfMain::aSaveExecute},
+    {&TfMain::aSave, "aSave", "File", "&Save", "Save Document", TPicture::Save, {}, &TfMain::aSaveExecute},
     {&TfMain::aSaveAs, "aSaveAs", "File", "Save &As...", "Save Document As", {}, {},
      &TfMain::aSaveAsExecute},
     {&TfMain::aClose, "aClose", "File", "&Close", "Close This File", {}, {},
      &TfMain::aCloseExecute},
     {&TfMain::aExit, "aExit", "File", "E&xit", "Exit this application", {}, {},
      &TfMain::aExitExecute},
-    {&TfMain::aPrevious, "aPrevious", "View", "&Previous", "", 0, Qt::CTRL | Qt::Key_B,
+    {&TfMain::aPrevious, "aPrevious", "View", "&Previous", "", TPicture::Previous, Qt::CTRL | Qt::Key_B,
      &TfMain::aPreviousExecute},
-    {&TfMain::aNext, "aNext", "View", "&Next", "", 1, Qt::CTRL | Qt::Key_F,
+    {&TfMain::aNext, "aNext", "View", "&Next", "", TPicture::Next, Qt::CTRL | Qt::Key_F,
      &TfMain::aNextExecute},
-    {&TfMain::aHighlightPHP, "aHighlightPHP", "View", "P&HP/HTML/XML", "", 12,
+    {&TfMain::aHighlightPHP, "aHighlightPHP", "View", "P&HP/HTML/XML", "", TPicture::Highlighter,
      Qt::CTRL | Qt::ALT | Qt::Key_P, &TfMain::aHighlightPHPExecute},
-    {&TfMain::aHighlightCSS, "aHighlightCSS", "View", "&CSS", "", 12,
+    {&TfMain::aHighlightCSS, "aHighlightCSS", "View", "&CSS", "", TPicture::Highlighter,
      Qt::CTRL | Qt::ALT | Qt::Key_S, &TfMain::aHighlightCSSExecute},
-    {&TfMain::aUndo, "aUndo", "Edit", "&Undo", "", 11, {}, &TfMain::aUndoExecute},
-    {&TfMain::aRedo, "aRedo", "Edit", "&Redo", "", 9, {}, &TfMain::aRedoExecute},
-    {&TfMain::aHighlightNone, "aHighlightNone", "View", "Plain &Text", "", 12,
+    {&TfMain::aUndo, "aUndo", "Edit", "&Undo", "", TPicture::Undo, {}, &TfMain::aUndoExecute},
+    {&TfMain::aRedo, "aRedo", "Edit", "&Redo", "", TPicture::Redo, {}, &TfMain::aRedoExecute},
+    {&TfMain::aHighlightNone, "aHighlightNone", "View", "Plain &Text", "", TPicture::Highlighter,
      Qt::CTRL | Qt::ALT | Qt::Key_T, &TfMain::aHighlightNoneExecute},
-    {&TfMain::aCut, "aCut", "Edit", "Cu&t", "", 3, {}, &TfMain::aCutExecute},
-    {&TfMain::aCopy, "aCopy", "Edit", "&Copy", "", 2, {}, &TfMain::aCopyExecute},
-    {&TfMain::aPaste, "aPaste", "Edit", "&Paste", "", 7, {}, &TfMain::aPasteExecute},
-}};
+    {&TfMain::aCut, "aCut", "Edit", "Cu&t", "", TPicture::Cut, {}, &TfMain::aCutExecute},
+    {&TfMain::aCopy, "aCopy", "Edit", "&Copy", "", TPicture::Copy, {}, &TfMain::aCopyExecute},
+    {&TfMain::aPaste, "aPaste", "Edit", "&Paste", "", TPicture::Paste, {}, &TfMain::aPasteExecute},
+};
 
-const std::array<TPlainItem, PlainItemCount> PlainItems = {{
+const TPlainItem PlainItems[] = {
     // Item, Name, Caption, ShortCut, Click
     {&TfMain::TBXItem36, "TBXItem36", "XHTML Doctype", {}, &TfMain::TBXItem36Click},
     {&TfMain::manPHP, "manPHP", "PHP Manual", Qt::Key_F1, &TfMain::manPHPClick},
@@ -48,8 +50,10 @@ const std::array<TPlainItem, PlainItemCount> PlainItems = {{
     {&TfMain::TBXItem25, "TBXItem25", "File", {}, &TfMain::TBXItem25Click},
     {&TfMain::TBXItem26, "TBXItem26", "View", {}, &TfMain::TBXItem26Click},
     {&TfMain::TBXItem27, "TBXItem27", "Edit", {}, &TfMain::TBXItem27Click},
-}};
+};
 // clang-format on
+
+} // namespace
 
 QString ToolTipText(const QString &hint, const QString &caption, const QKeySequence &shortCut)
 {

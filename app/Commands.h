@@ -4,7 +4,6 @@
 #include <QKeyCombination>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 class QAction;
@@ -29,8 +28,6 @@ struct TCommand {
     TfMainHandler Handler;
 };
 
-constexpr int CommandCount = 16;
-extern const std::array<TCommand, CommandCount> Commands;
 
 // A menu item that is bound to no command: it has its own click handler and no picture.
 struct TPlainItem {
@@ -41,8 +38,6 @@ struct TPlainItem {
     TfMainHandler Click;
 };
 
-constexpr int PlainItemCount = 6;
-extern const std::array<TPlainItem, PlainItemCount> PlainItems;
 
 // The text an item shows when the mouse rests on it: the hint, or else the caption without
 // its accelerator mark, then the shortcut in parentheses when there is one.

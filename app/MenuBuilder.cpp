@@ -79,7 +79,7 @@ const std::vector<TSubmenu> MenuBar = {
 };
 
 // The drop-down on the View toolbar: a button showing picture 12 only.
-const TSubmenu HighlighterMenu{&TfMain::TBXSubmenuItem6, "TBXSubmenuItem6", "Highlighter", 12,
+const TSubmenu HighlighterMenu{&TfMain::TBXSubmenuItem6, "TBXSubmenuItem6", "Highlighter", TPicture::Highlighter,
     {Item(&TfMain::aHighlightPHP), Item(&TfMain::aHighlightCSS),
      Item(&TfMain::aHighlightNone)}};
 

@@ -13,13 +13,14 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <tuple>
 
 namespace {
 
-// In the order of their indexes.
-const std::array<const char *, PictureCount> PictureFiles = {{
+// In the order of their indexes (TPicture).
+const char *const PictureFiles[] = {
     "previous",    //  0 green button, arrow pointing left
     "next",        //  1 green button, arrow pointing right
     "copy",        //  2 two overlapping pages of text
@@ -33,7 +34,8 @@ const std::array<const char *, PictureCount> PictureFiles = {{
     "save",        // 10 blue floppy disk
     "undo",        // 11 blue arrow bending over to the left
     "highlighter", // 12 window holding coloured squares with labels
-}};
+};
+static_assert(std::size(PictureFiles) == PictureCount, "one drawing for every picture index");
 
 // An icon drawn from pixel tables made at build time. A size that was drawn is shown as it
 // was drawn; any other is scaled from the nearest larger one. The pixels stay where they are

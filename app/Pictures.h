@@ -5,7 +5,11 @@
 
 // The program's pictures. One drawing serves both sizes: menus show it at 16 pixels and the
 // toolbars at 24, so an index means the same picture wherever it appears.
-constexpr int PictureCount = 13;
+// The drawings by the index the command table and the menus give them (app/pictures/NAME.svg).
+namespace TPicture {
+enum : int { Previous, Next, Copy, Cut, Book, New, Open, Paste, Print, Redo, Save, Undo, Highlighter };
+} // namespace TPicture
+constexpr int PictureCount = TPicture::Highlighter + 1;
 constexpr int SmallPictureSize = 16;
 constexpr int LargePictureSize = 24;
 
