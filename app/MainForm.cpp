@@ -15,6 +15,7 @@
 #include "help/Doctype.h"
 #include "help/Manuals.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QToolBar>
@@ -124,6 +125,15 @@ QMenu *TfMain::createPopupMenu()
     return nullptr;
 }
 
+void TfMain::Run(const std::function<void()> &command, const QAction *what)
+{
+    // The command's own caption names it: "Save &As..." is "Save As".
+    QString name = what->text().remove(QLatin1Char('&'));
+    if (name.endsWith(QLatin1String("...")))
+        name.chop(3);
+    Run(command, name.toUtf8().constData());
+}
+
 void TfMain::Run(const std::function<void()> &command, const char *what)
 {
     try {
@@ -171,50 +181,48 @@ void TfMain::sdtMainChange(QObject *)
     FDocuments->TabChanged();
 }
 
-void TfMain::aNewExecute(QObject *) { Run([this] { FFileCommands->New(); }, "New"); }
-void TfMain::aOpenExecute(QObject *) { Run([this] { FFileCommands->Open(); }, "Open"); }
-void TfMain::aSaveExecute(QObject *) { Run([this] { FFileCommands->Save(); }, "Save"); }
-void TfMain::aSaveAsExecute(QObject *) { Run([this] { FFileCommands->SaveAs(); }, "Save As"); }
-void TfMain::aCloseExecute(QObject *) { Run([this] { FFileCommands->Close(); }, "Close"); }
-void TfMain::aExitExecute(QObject *) { Run([this] { FFileCommands->Exit(); }, "Exit"); }
+void TfMain::aNewExecute(QObject *) { Run([this] { FFileCommands->New(); }, aNew); }
+void TfMain::aOpenExecute(QObject *) { Run([this] { FFileCommands->Open(); }, aOpen); }
+void TfMain::aSaveExecute(QObject *) { Run([this] { FFileCommands->Save(); }, aSave); }
+void TfMain::aSaveAsExecute(QObject *) { Run([this] { FFileCommands->SaveAs(); }, aSaveAs); }
+void TfMain::aCloseExecute(QObject *) { Run([this] { FFileCommands->Close(); }, aClose); }
+void TfMain::aExitExecute(QObject *) { Run([this] { FFileCommands->Exit(); }, aExit); }
 void TfMain::aPreviousExecute(QObject *)
 {
-    Run([this] { FDocuments->Previous(); }, "Previous");
+    Run([this] { FDocuments->Previous(); }, aPrevious);
 }
-void TfMain::aNextExecute(QObject *) { Run([this] { FDocuments->Next(); }, "Next"); }
-void TfMain::aUndoExecute(QObject *) { Run([this] { sMain->Undo(); }, "Undo"); }
-void TfMain::aRedoExecute(QObject *) { Run([this] { sMain->Redo(); }, "Redo"); }
-void TfMain::aCutExecute(QObject *) { Run([this] { sMain->Cut(); }, "Cut"); }
-void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }, "Copy"); }
-void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }, "Paste"); }
+void TfMain::aNextExecute(QObject *) { Run([this] { FDocuments->Next(); }, aNext); }
+void TfMain::aUndoExecute(QObject *) { Run([this] { sMain->Undo(); }, aUndo); }
+void TfMain::aRedoExecute(QObject *) { Run([this] { sMain->Redo(); }, aRedo); }
+void TfMain::aCutExecute(QObject *) { Run([this] { sMain->Cut(); }, aCut); }
+void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }, aCopy); }
+void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }, aPaste); }
 void TfMain::aHighlightPHPExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Php)); }, "PHP/HTML/XML");
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Php)); }, aHighlightPHP);
 }
 void TfMain::aHighlightCSSExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Css)); }, "CSS");
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Css)); }, aHighlightCSS);
 }
 void TfMain::aHighlightNoneExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Plain)); }, "Plain Text");
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Plain)); }, aHighlightNone);
 }
 
 void TfMain::TBXItem36Click(QObject *)
 {
-    Run([this] { InsertDoctype(*sMain); }, "XHTML Doctype");
+    Run([this] { InsertDoctype(*sMain); }, TBXItem36);
 }
 
 void TfMain::manPHPClick(QObject *)
 {
-    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, PHPManualFile); },
-        "PHP Manual");
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, PHPManualFile); }, manPHP);
 }
 
 void TfMain::manMySQLClick(QObject *)
 {
-    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); },
-        "MySQL Manual");
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); }, manMySQL);
 }
 
 // View › Toolbars brings back a toolbar that was closed, where it was.

@@ -113,6 +113,7 @@ public:
     // Runs one command: an error it raises is shown in the error box, and the program goes on.
     // what names the command in the box when memory ran out.
     void Run(const std::function<void()> &command, const char *what = nullptr);
+    void Run(const std::function<void()> &command, const QAction *what);
 
     QMenu *createPopupMenu() override;
 
