@@ -82,10 +82,7 @@ void TSciDocumentTabControl::NewDocument()
     FDocuments.push_back(MakeDocument());
     const int index = Count() - 1;
     FCurrent = index;
-    FEditor->Send(S::SCI_SETDOCPOINTER, 0, CurrentDocument().Handle->Pointer());
-    // A fresh engine document has the engine's defaults: give it ours before it is shown.
-    FEditor->ApplyDocumentSettings();
-    FEditor->SetSelectedLanguage(CurrentDocument().Language);
+    ShowFresh(*CurrentDocument().Handle, CurrentDocument().Language);
     {
         TQuiet quiet(FQuiet);
         FTabBar->addTab(Caption(index));
@@ -101,9 +98,7 @@ void TSciDocumentTabControl::CloseCurrent()
         // The last document gives way to a fresh empty one. Emptying it in place would report
         // the deletion as a user edit of the document that takes its place.
         FDocuments[0] = MakeDocument();
-        FEditor->Send(S::SCI_SETDOCPOINTER, 0, CurrentDocument().Handle->Pointer());
-        FEditor->ApplyDocumentSettings();
-        FEditor->SetSelectedLanguage(CurrentDocument().Language);
+        ShowFresh(*CurrentDocument().Handle, CurrentDocument().Language);
         RefreshCaptions(0);
     } else {
         const int closed = FCurrent;
@@ -125,31 +120,43 @@ void TSciDocumentTabControl::RenewCurrent()
 {
     TSciDocument &doc = CurrentDocument();
     auto fresh = std::make_unique<TSciDocHandle>(*FEditor, FEditor->Send(S::SCI_CREATEDOCUMENT));
-    FEditor->Send(S::SCI_SETDOCPOINTER, 0, fresh->Pointer());
+    ShowFresh(*fresh, FEditor->SelectedLanguage());
     doc.Handle = std::move(fresh);
     doc.State = TSciViewState{};
+}
+
+// A fresh engine document has the engine's defaults: it gets ours, and its language, as it is
+// shown.
+void TSciDocumentTabControl::ShowFresh(const TSciDocHandle &handle, const QString &language)
+{
+    FEditor->Send(S::SCI_SETDOCPOINTER, 0, handle.Pointer());
     FEditor->ApplyDocumentSettings();
-    FEditor->SetSelectedLanguage(FEditor->SelectedLanguage());
+    FEditor->SetSelectedLanguage(language);
 }
 
 void TSciDocumentTabControl::Activate(int index)
 {
-    if (index == FCurrent || index < 0 || index >= Count())
+    if (!SwitchTo(index))
         return;
-    SaveState(CurrentDocument());
-    ShowDocument(index);
     TQuiet quiet(FQuiet);
     FTabBar->setCurrentIndex(index);
 }
 
 void TSciDocumentTabControl::UserSelected(int index)
 {
-    if (FQuiet || index == FCurrent || index < 0 || index >= Count())
-        return;
+    if (!FQuiet && SwitchTo(index) && OnChange)
+        OnChange();
+}
+
+// Shows the document at index in place of the current one, whose view state is kept for its
+// return. False, and nothing done, for the current index or one outside the tabs.
+bool TSciDocumentTabControl::SwitchTo(int index)
+{
+    if (index == FCurrent || index < 0 || index >= Count())
+        return false;
     SaveState(CurrentDocument());
     ShowDocument(index);
-    if (OnChange)
-        OnChange();
+    return true;
 }
 
 void TSciDocumentTabControl::SaveState(TSciDocument &doc)

@@ -85,6 +85,8 @@ protected:
 
 private:
     void UserSelected(int index);
+    void ShowFresh(const TSciDocHandle &handle, const QString &language);
+    bool SwitchTo(int index);
     void SaveState(TSciDocument &doc);
     void ShowDocument(int index);
     std::unique_ptr<TSciDocument> MakeDocument();
