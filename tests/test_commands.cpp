@@ -304,37 +304,27 @@ private slots:
     {
         TWindowFixture f;
         QVERIFY(ShowActive(f.W()));
-        // Open menus.
-        QMenu *file = f.W().TBXSubmenuItem1;
-        file->popup(QPoint(50, 50));
-        QVERIFY(QTest::qWaitForWindowExposed(file));
-        QCOMPARE(ToolTipAt(file, file->actionGeometry(f.W().aNew).center()),
-                 QStringLiteral("New Document (Ctrl+N)"));
-        QCOMPARE(ToolTipAt(file, file->actionGeometry(f.W().aSaveAs).center()),
-                 QStringLiteral("Save Document As"));
-        file->hide();
-        QMenu *help = f.W().TBXSubmenuItem5;
-        help->popup(QPoint(50, 50));
-        QVERIFY(QTest::qWaitForWindowExposed(help));
-        QCOMPARE(ToolTipAt(help, help->actionGeometry(f.W().manPHP).center()),
-                 QStringLiteral("PHP Manual (F1)"));
-        help->hide();
-        QMenu *view = f.W().TBXSubmenuItem3;
-        view->popup(QPoint(50, 50));
-        QVERIFY(QTest::qWaitForWindowExposed(view));
-        QCOMPARE(ToolTipAt(view, view->actionGeometry(f.W().aHighlightPHP).center()),
-                 QStringLiteral("PHP/HTML/XML (Ctrl+Alt+P)"));
-        // The item that opens the Toolbars submenu shows its caption and so no tooltip.
-        QCOMPARE(
-            ToolTipAt(view, view->actionGeometry(f.W().TBXSubmenuItem7->menuAction()).center()),
-            QString());
-        view->hide();
+        // Open menus, one at a time. The item that opens the Toolbars submenu shows its
+        // caption and so no tooltip.
         QMenu *highlighter = f.W().TBXSubmenuItem6;
-        highlighter->popup(QPoint(50, 50));
-        QVERIFY(QTest::qWaitForWindowExposed(highlighter));
-        QCOMPARE(ToolTipAt(highlighter, highlighter->actionGeometry(f.W().aHighlightNone).center()),
-                 QStringLiteral("Plain Text (Ctrl+Alt+T)"));
-        highlighter->hide();
+        const struct {
+            QMenu *Menu;
+            QAction *Item;
+            QString Expected;
+        } rows[] = {
+            {f.W().TBXSubmenuItem1, f.W().aNew, QStringLiteral("New Document (Ctrl+N)")},
+            {f.W().TBXSubmenuItem1, f.W().aSaveAs, QStringLiteral("Save Document As")},
+            {f.W().TBXSubmenuItem5, f.W().manPHP, QStringLiteral("PHP Manual (F1)")},
+            {f.W().TBXSubmenuItem3, f.W().aHighlightPHP, QStringLiteral("PHP/HTML/XML (Ctrl+Alt+P)")},
+            {f.W().TBXSubmenuItem3, f.W().TBXSubmenuItem7->menuAction(), QString()},
+            {highlighter, f.W().aHighlightNone, QStringLiteral("Plain Text (Ctrl+Alt+T)")},
+        };
+        for (const auto &row : rows) {
+            row.Menu->popup(QPoint(50, 50));
+            QVERIFY(QTest::qWaitForWindowExposed(row.Menu));
+            QCOMPARE(ToolTipAt(row.Menu, row.Menu->actionGeometry(row.Item).center()), row.Expected);
+            row.Menu->hide();
+        }
 
         // Menu titles show none.
         QMenuBar *bar = f.W().tbxMenu;
