@@ -372,59 +372,53 @@ private slots:
         QCOMPARE(f.Expanded(), QStringLiteral("-++.+.....-...-..-..."));
     }
 
-    void FoldRepairShowsLinesOfAFormerHeader_data()
+    // Fold repair, with folding on and only then: a header that a typed comment undoes shows
+    // its hidden lines again ("function other() {" closed, then "//" typed before its brace), and
+    // a line whose fold state was left closed is opened when a typed brace makes it a header.
+    void FoldRepair_data()
     {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("headerAfter");
         QTest::addColumn<bool>("folding");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("folding on") << true << true;
-        QTest::newRow("folding off") << false << false;
+        for (const bool folding : {true, false}) {
+            const char *mode = folding ? "folding on" : "folding off";
+            QTest::addRow("former header, %s", mode) << 10 << 17 << "//" << false << folding;
+            QTest::addRow("new header, %s", mode) << 18 << 7 << " {" << true << folding;
+        }
     }
 
-    void FoldRepairShowsLinesOfAFormerHeader()
+    void FoldRepair()
     {
-        // "function other() {" is closed, then its brace is typed into a comment.
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, headerAfter);
         QFETCH(bool, folding);
-        QFETCH(bool, shown);
-        TFoldingEditor f(NestedPhp);
-        f.Editor.Behaviours().Folding = folding;
-        f.Editor.Send(S::SCI_TOGGLEFOLD, 10);
-        QVERIFY(!f.IsVisible(11) && !f.IsVisible(12));
-        f.GoTo(10, 17);
-
-        QTest::keyClicks(&f.Editor, "//");
-        f.Editor.Send(S::SCI_COLOURISE, 0, -1);
-
-        QCOMPARE(f.Editor.Text().split('\n').at(10), QByteArray("function other() //{\r"));
-        QVERIFY(!f.IsHeader(10));
-        QCOMPARE(f.IsVisible(11), shown);
-        QCOMPARE(f.IsVisible(12), shown);
-    }
-
-    void FoldRepairOpensANewHeader_data()
-    {
-        QTest::addColumn<bool>("folding");
-        QTest::addColumn<bool>("expanded");
-        QTest::newRow("folding on") << true << true;
-        QTest::newRow("folding off") << false << false;
-    }
-
-    void FoldRepairOpensANewHeader()
-    {
-        // A line whose fold state was left closed becomes a header when a brace is typed.
-        QFETCH(bool, folding);
-        QFETCH(bool, expanded);
         TFoldingEditor f(NestedPhp);
         f.Editor.Behaviours().Folding = folding;
         f.Editor.Behaviours().AutoCloseBraces = false;
-        f.Editor.Send(S::SCI_SETFOLDEXPANDED, 18, 0);
-        QVERIFY(!f.IsHeader(18));
-        f.GoTo(18, 7);
+        // Closed: the header with its lines hidden, the plain line with its flag alone.
+        if (f.IsHeader(line)) {
+            f.Editor.Send(S::SCI_TOGGLEFOLD, static_cast<uptr_t>(line));
+            QVERIFY(!f.IsVisible(line + 1) && !f.IsVisible(line + 2));
+        } else {
+            f.Editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(line), 0);
+        }
+        f.GoTo(line, column);
 
-        QTest::keyClicks(&f.Editor, " {");
+        QTest::keyClicks(&f.Editor, typed);
         f.Editor.Send(S::SCI_COLOURISE, 0, -1);
 
-        QVERIFY(f.IsHeader(18));
-        QCOMPARE(f.IsExpanded(18), expanded);
+        QCOMPARE(f.IsHeader(line), headerAfter);
+        if (headerAfter) {
+            QCOMPARE(f.IsExpanded(line), folding);
+        } else {
+            QCOMPARE(f.Editor.Text().split('\n').at(line), QByteArray("function other() //{\r"));
+            QCOMPARE(f.IsVisible(line + 1), folding);
+            QCOMPARE(f.IsVisible(line + 2), folding);
+        }
     }
 
     void DeepestNestingOpensAndCloses()
