@@ -16,11 +16,6 @@
 
 namespace {
 
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 QString Question(const QString &name)
 {
     return QStringLiteral("The file \"%1\" has been changed by another program since it was opened "
