@@ -48,11 +48,24 @@ TSent Property(const char *key, const char *value)
 QString Difference(const std::vector<TSent> &actual, const std::vector<TSent> &expected)
 {
     const size_t n = std::min(actual.size(), expected.size());
-    for (size_t i = 0; i < n; ++i)
-        if (!(actual[i] == expected[i]))
-            return QStringLiteral("message %1: sent %2, expected %3")
-                .arg(i)
-                .arg(Describe(actual[i]), Describe(expected[i]));
+    for (size_t i = 0; i < n; ++i) {
+        if (actual[i] == expected[i])
+            continue;
+        QString text = QStringLiteral("message %1: sent %2, expected %3")
+                           .arg(i)
+                           .arg(Describe(actual[i]), Describe(expected[i]));
+        // Long texts (keyword lists) differ where the description no longer shows them.
+        const QByteArray &a = actual[i].Text, &b = expected[i].Text;
+        if (a != b) {
+            int at = 0;
+            while (at < a.size() && at < b.size() && a[at] == b[at])
+                ++at;
+            text += QStringLiteral("; the texts part at byte %1: \"%2\" against \"%3\"")
+                        .arg(at)
+                        .arg(QString::fromLatin1(a.mid(at, 20)), QString::fromLatin1(b.mid(at, 20)));
+        }
+        return text;
+    }
     if (actual.size() != expected.size())
         return QStringLiteral("%1 messages sent, %2 expected")
             .arg(actual.size())
