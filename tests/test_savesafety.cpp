@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -323,15 +322,15 @@ private slots:
         const QString real = tmp.filePath("real.php"), conf = tmp.filePath("conf.php");
         WriteFileBytes(real, "real");
         WriteFileBytes(conf, "");
-        if (::mount(Native(real).constData(), Native(conf).constData(), nullptr, MS_BIND, nullptr) != 0)
-            QSKIP("cannot bind-mount here");
         {
+            const TMount bind(real, conf);
+            if (!bind.Ok)
+                QSKIP("cannot bind-mount here");
             TEdited e(conf);
             e.W().aSaveExecute(nullptr);
             QCOMPARE(LastBox(e.F.Prompts), QString());
             QVERIFY(!e.W().OpenFiles()[0].Modified);
         }
-        ::umount2(Native(conf).constData(), MNT_DETACH);
         QCOMPARE(ReadFileBytes(real), QByteArray("xreal"));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
     }

@@ -167,6 +167,11 @@ TMount::TMount(const QString &where, const char *type, const char *options)
     Ok = QDir().mkpath(where) && ::mount(type, Where.constData(), type, 0, options) == 0;
 }
 
+TMount::TMount(const QString &source, const QString &where) : Where(Native(where))
+{
+    Ok = ::mount(Native(source).constData(), Where.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
 TMount::~TMount()
 {
     if (Ok)

@@ -86,6 +86,8 @@ struct TEdited {
 // whether the mount worked (it needs root).
 struct TMount {
     TMount(const QString &where, const char *type, const char *options);
+    // A bind mount of source (a file or a folder) over where, which must exist.
+    TMount(const QString &source, const QString &where);
     ~TMount();
     TMount(const TMount &) = delete;
     TMount &operator=(const TMount &) = delete;
