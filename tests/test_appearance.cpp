@@ -38,8 +38,7 @@ QByteArray StyleFont(TScintilla &editor, int style)
 QByteArray PropertyOf(TScintilla &editor, const char *key)
 {
     char value[64] = {};
-    editor.Send(S::SCI_GETPROPERTY, reinterpret_cast<uptr_t>(key),
-                reinterpret_cast<sptr_t>(value));
+    editor.Send(S::SCI_GETPROPERTY, reinterpret_cast<uptr_t>(key), reinterpret_cast<sptr_t>(value));
     return QByteArray(value);
 }
 
@@ -160,9 +159,10 @@ std::vector<TSent> KeyMapMessages()
 {
     std::vector<TSent> m{Msg(S::SCI_CLEARALLCMDKEYS)};
     for (const TDesignKey &binding : DesignKeyMap)
-        m.push_back(Msg(S::SCI_ASSIGNCMDKEY,
-                        static_cast<uptr_t>(binding.Key) + 65536 * static_cast<uptr_t>(binding.Modifiers),
-                        static_cast<sptr_t>(binding.Command)));
+        m.push_back(
+            Msg(S::SCI_ASSIGNCMDKEY,
+                static_cast<uptr_t>(binding.Key) + 65536 * static_cast<uptr_t>(binding.Modifiers),
+                static_cast<sptr_t>(binding.Command)));
     return m;
 }
 
@@ -295,13 +295,17 @@ private slots:
         ApplyAppearance(e);
 
         // The base style: font, clear, background, clear, then the language on top.
-        const std::vector<TSent> baseStyle{
-            Text(S::SCI_STYLESETFONT, 32, "Courier New"), Msg(S::SCI_STYLESETSIZE, 32, 10),
-            Msg(S::SCI_STYLESETCHARACTERSET, 32, 1),     Msg(S::SCI_STYLESETITALIC, 32, 0),
-            Msg(S::SCI_STYLESETBOLD, 32, 0),              Msg(S::SCI_STYLESETUNDERLINE, 32, 0),
-            Msg(S::SCI_STYLESETFORE, 32, 0x000000),       Msg(S::SCI_STYLECLEARALL),
-            Msg(S::SCI_STYLESETBACK, 32, Bgr(QPalette::Base)), Msg(S::SCI_STYLECLEARALL),
-            Text(S::SCI_SETLEXERLANGUAGE, 0, "null")};
+        const std::vector<TSent> baseStyle{Text(S::SCI_STYLESETFONT, 32, "Courier New"),
+                                           Msg(S::SCI_STYLESETSIZE, 32, 10),
+                                           Msg(S::SCI_STYLESETCHARACTERSET, 32, 1),
+                                           Msg(S::SCI_STYLESETITALIC, 32, 0),
+                                           Msg(S::SCI_STYLESETBOLD, 32, 0),
+                                           Msg(S::SCI_STYLESETUNDERLINE, 32, 0),
+                                           Msg(S::SCI_STYLESETFORE, 32, 0x000000),
+                                           Msg(S::SCI_STYLECLEARALL),
+                                           Msg(S::SCI_STYLESETBACK, 32, Bgr(QPalette::Base)),
+                                           Msg(S::SCI_STYLECLEARALL),
+                                           Text(S::SCI_SETLEXERLANGUAGE, 0, "null")};
         QCOMPARE(log.Find(baseStyle), 0);
 
         // Colours behind a "use it" flag; a default one goes with flag 0.

@@ -40,7 +40,8 @@ private slots:
         AddText(e.W(), QByteArray(600 * 1024, 'm'));
         QVERIFY(InChildWithFileSizeLimit(512 * 1024, [&] {
             e.W().aSaveExecute(nullptr);
-            return e.LastError() == QStringLiteral("Cannot write file \"%1\". File too large").arg(path) &&
+            return e.LastError() ==
+                       QStringLiteral("Cannot write file \"%1\". File too large").arg(path) &&
                    e.W().OpenFiles()[0].Modified;
         }));
         e.CheckUnsaved(original);
@@ -63,11 +64,13 @@ private slots:
         AddText(e.W(), QByteArray(600 * 1024, 'm'));
         QVERIFY(InChildWithFileSizeLimit(512 * 1024, [&] {
             e.W().aSaveExecute(nullptr);
-            const QStringList copies = QDir(tmp.path()).entryList({".a.php.quarn-*"}, QDir::Files | QDir::Hidden);
+            const QStringList copies =
+                QDir(tmp.path()).entryList({".a.php.quarn-*"}, QDir::Files | QDir::Hidden);
             return copies.size() == 1 &&
                    e.LastError() ==
-                       QStringLiteral("Cannot write file \"%1\". File too large. The file on disk may "
-                                      "be incomplete; its old bytes are kept in \"%2\".")
+                       QStringLiteral(
+                           "Cannot write file \"%1\". File too large. The file on disk may "
+                           "be incomplete; its old bytes are kept in \"%2\".")
                            .arg(path, tmp.filePath(copies[0])) &&
                    ReadFileBytes(tmp.filePath(copies[0])) == old && e.W().OpenFiles()[0].Modified;
         }));
@@ -75,7 +78,10 @@ private slots:
         e.F.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes);
         e.W().aSaveExecute(nullptr);
         QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+        QCOMPARE(QDir(tmp.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 3);
     }
 
     // A full small file system is found before a byte changes; with room again a retry writes
@@ -104,7 +110,8 @@ private slots:
         TEdited e(path);
         AddText(e.W(), QByteArray(400 * 1024, 'm'));
         e.W().aSaveExecute(nullptr);
-        QCOMPARE(e.LastError(), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path));
+        QCOMPARE(e.LastError(),
+                 QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path));
         e.CheckUnsaved(original);
         for (const QString &name : names)
             QCOMPARE(ReadFileBytes(name), original);
@@ -130,9 +137,12 @@ private slots:
     {
         QTest::addColumn<QString>("target"); // in the test's folder; empty: the folder itself
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing folder") << "gone/b.txt" << "No such file or directory";
-        QTest::newRow("missing folders") << "no/dir/b.txt" << "No such file or directory";
-        QTest::newRow("folder as name") << "" << "Is a directory";
+        QTest::newRow("missing folder") << "gone/b.txt"
+                                        << "No such file or directory";
+        QTest::newRow("missing folders") << "no/dir/b.txt"
+                                         << "No such file or directory";
+        QTest::newRow("folder as name") << ""
+                                        << "Is a directory";
     }
     void CreateFailuresChangeNothing()
     {
@@ -159,7 +169,8 @@ private slots:
         TEdited e(path);
         e.F.Prompts.FileAnswers.push_back(dir.path());
         e.W().aOpenExecute(nullptr);
-        QCOMPARE(e.LastError(), QStringLiteral("Cannot open file \"%1\". Is a directory").arg(dir.path()));
+        QCOMPARE(e.LastError(),
+                 QStringLiteral("Cannot open file \"%1\". Is a directory").arg(dir.path()));
         QCOMPARE(e.W().sdtMain->Count(), 1);
     }
 
@@ -185,24 +196,28 @@ private slots:
         WriteFileBytes(locked, "locked");
         QCOMPARE(::chmod(Native(secret).constData(), 0600), 0);
         QCOMPARE(::chmod(Native(locked).constData(), 0644), 0);
-        QCOMPARE(InChildAsNobody([&] {
-                     TWindowFixture f;
-                     f.Prompts.FileAnswers.push_back(secret);
-                     f.W().aOpenExecute(nullptr);
-                     const bool ok = !f.Prompts.BoxesSeen.empty() &&
-                                     f.Prompts.BoxesSeen.back().Text ==
-                                         QStringLiteral("Cannot open file \"%1\". Permission denied").arg(secret) &&
-                                     f.W().OpenFiles()[0].IsUntitled;
-                     _exit(ok ? 0 : 1);
-                 }),
-                 0);
+        QCOMPARE(
+            InChildAsNobody([&] {
+                TWindowFixture f;
+                f.Prompts.FileAnswers.push_back(secret);
+                f.W().aOpenExecute(nullptr);
+                const bool ok =
+                    !f.Prompts.BoxesSeen.empty() &&
+                    f.Prompts.BoxesSeen.back().Text ==
+                        QStringLiteral("Cannot open file \"%1\". Permission denied").arg(secret) &&
+                    f.W().OpenFiles()[0].IsUntitled;
+                _exit(ok ? 0 : 1);
+            }),
+            0);
         QCOMPARE(::chmod(Native(locked).constData(), 0444), 0);
         QCOMPARE(InChildAsNobody([&] {
                      TEdited e(locked);
                      e.W().aSaveExecute(nullptr);
-                     const bool ok = e.LastError() ==
-                                         QStringLiteral("Cannot create file \"%1\". Permission denied").arg(locked) &&
-                                     e.W().OpenFiles()[0].Modified;
+                     const bool ok =
+                         e.LastError() ==
+                             QStringLiteral("Cannot create file \"%1\". Permission denied")
+                                 .arg(locked) &&
+                         e.W().OpenFiles()[0].Modified;
                      _exit(ok ? 0 : 1);
                  }),
                  0);

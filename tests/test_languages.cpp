@@ -28,8 +28,7 @@ namespace {
 // The engine's integer for #RRGGBB: red + 256 * green + 65536 * blue.
 long Engine(uint32_t rrggbb)
 {
-    return static_cast<long>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) |
-                             ((rrggbb & 0xFF) << 16));
+    return static_cast<long>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16));
 }
 
 // The desktop's button face, in the engine's form.
@@ -265,9 +264,9 @@ const TDesignWords DesignWords[] = {
 // clang-format on
 
 // The fold family of lexer properties, in the design's order, each "1".
-const char *const FoldKeys[] = {"fold",         "fold.compact",      "fold.comment",
-                                "fold.preprocessor", "fold.at.else", "fold.html",
-                                "fold.html.preprocessor"};
+const char *const FoldKeys[] = {
+    "fold",         "fold.compact", "fold.comment",          "fold.preprocessor",
+    "fold.at.else", "fold.html",    "fold.html.preprocessor"};
 
 std::vector<TSent> FoldMessages()
 {

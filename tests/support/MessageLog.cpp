@@ -60,9 +60,10 @@ QString Difference(const std::vector<TSent> &actual, const std::vector<TSent> &e
             int at = 0;
             while (at < a.size() && at < b.size() && a[at] == b[at])
                 ++at;
-            text += QStringLiteral("; the texts part at byte %1: \"%2\" against \"%3\"")
-                        .arg(at)
-                        .arg(QString::fromLatin1(a.mid(at, 20)), QString::fromLatin1(b.mid(at, 20)));
+            text +=
+                QStringLiteral("; the texts part at byte %1: \"%2\" against \"%3\"")
+                    .arg(at)
+                    .arg(QString::fromLatin1(a.mid(at, 20)), QString::fromLatin1(b.mid(at, 20)));
         }
         return text;
     }
