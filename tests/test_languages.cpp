@@ -624,14 +624,25 @@ private slots:
         editor.Behaviours().Folding = false;
         SetText(editor, "<?php echo 1; ?>\n<body>\n");
         editor.SetSelectedLanguage(before);
+        const sptr_t mask = editor.Send(S::SCI_GETMODEVENTMASK);
         TMessageLog rec(editor);
         editor.SetSelectedLanguage(language);
         QCOMPARE(editor.SelectedLanguage(), language);
 
+        // The editor may quieten notifications around the colouring: its own bookkeeping, not
+        // part of the definition, and left as it found it.
+        std::vector<TSent> sent;
+        for (const TSent &m : rec.Sent)
+            if (m.Msg != S::SCI_GETMODEVENTMASK && m.Msg != S::SCI_SETMODEVENTMASK &&
+                m.Msg != S::SCI_CONTRACTEDFOLDNEXT)
+                sent.push_back(m);
+        QCOMPARE(editor.Send(S::SCI_GETMODEVENTMASK), mask);
+        QVERIFY(mask & S::SC_MOD_CHANGEFOLD);
+
         const std::vector<TSent> expected = lexer + DesignKeywordMessages(language) +
                                             DesignStyleMessages(DesignStyles(language)) +
                                             std::vector<TSent>{Msg(S::SCI_COLOURISE, 0, -1)};
-        const QString difference = Difference(rec.Sent, expected);
+        const QString difference = Difference(sent, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         // And the engine holds what it was told.
         QCOMPARE(LexerOf(editor), lexer.front().Text);
