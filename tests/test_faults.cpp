@@ -3,7 +3,7 @@
 // the system's reason, the document still modified under its old name, and the file on disk as
 // it was; once the fault is gone, a retry writes the document's bytes. Both save routes meet
 // each fault: the replace, and the writing in place that a hard-linked file takes.
-#include "TestSupport.h"
+#include "FileFixtures.h"
 
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"

@@ -3,7 +3,7 @@
 // the question before replacing another file, and what a save keeps of the file (links, owner,
 // mode, attributes, ACLs) or leaves to the in-place route. Faults such as a full disk are in
 // test_faults.
-#include "TestSupport.h"
+#include "FileFixtures.h"
 
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"
