@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MessageLog.h"
 #include "TestSupport.h"
 
 #include "editor/Appearance.h"
-#include "editor/KeyCommands.h"
 #include "editor/TScintilla.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QtTest>
 
-#include <optional>
+#include <set>
 #include <vector>
 
 using S = QsciScintillaBase;
@@ -35,49 +35,136 @@ QByteArray StyleFont(TScintilla &editor, int style)
     return QByteArray(name);
 }
 
-QByteArray Property(TScintilla &editor, const char *key)
+QByteArray PropertyOf(TScintilla &editor, const char *key)
 {
     char value[64] = {};
-    editor.Send(S::SCI_GETPROPERTY, reinterpret_cast<uptr_t>(key),
-                reinterpret_cast<sptr_t>(value));
+    editor.Send(S::SCI_GETPROPERTY, reinterpret_cast<uptr_t>(key), reinterpret_cast<sptr_t>(value));
     return QByteArray(value);
 }
 
-struct TSent {
-    unsigned Msg;
-    uptr_t W;
-    sptr_t L;
-    QByteArray Text;
+// lParam of the first message msg with wParam w; -1 if there is none.
+sptr_t LParam(const TMessageLog &log, unsigned msg, uptr_t w)
+{
+    for (const TSent &sent : log.Of(msg))
+        if (sent.W == w)
+            return sent.L;
+    return -1;
+}
+
+// Index of the first message msg in the log; -1 if there is none.
+int IndexOf(const TMessageLog &log, unsigned msg)
+{
+    for (size_t i = 0; i < log.Sent.size(); ++i)
+        if (log.Sent[i].Msg == msg)
+            return static_cast<int>(i);
+    return -1;
+}
+
+constexpr int None = 0;
+constexpr int Shift = S::SCMOD_SHIFT;
+constexpr int Ctrl = S::SCMOD_CTRL;
+constexpr int Alt = S::SCMOD_ALT;
+
+// The key map of the design, in its order: key, modifiers, command.
+struct TDesignKey {
+    int Key;
+    int Modifiers;
+    unsigned Command;
 };
 
-// Every message that one application of the editor's look sends, in order.
-class TSentLog {
-public:
-    explicit TSentLog(TScintilla &editor)
-    {
-        editor.Recorder = [this](unsigned msg, uptr_t w, sptr_t l, const char *text) {
-            Sent.push_back({msg, w, l, text ? QByteArray(text) : QByteArray()});
-        };
-    }
-    // Index of the first message msg (with wParam w, when given); -1 if none.
-    int IndexOf(unsigned msg, std::optional<uptr_t> w = std::nullopt) const
-    {
-        for (int i = 0; i < static_cast<int>(Sent.size()); ++i) {
-            const TSent &sent = Sent[static_cast<size_t>(i)];
-            if (sent.Msg == msg && (!w || sent.W == *w))
-                return i;
-        }
-        return -1;
-    }
-    const TSent &At(int index) const { return Sent.at(static_cast<size_t>(index)); }
-    // lParam of the first message msg with wParam w.
-    sptr_t LParam(unsigned msg, uptr_t w) const
-    {
-        const int i = IndexOf(msg, w);
-        return i < 0 ? -1 : At(i).L;
-    }
-    std::vector<TSent> Sent;
+// clang-format off
+const TDesignKey DesignKeyMap[] = {
+    {S::SCK_DOWN, None, S::SCI_LINEDOWN},
+    {S::SCK_DOWN, Shift, S::SCI_LINEDOWNEXTEND},
+    {S::SCK_DOWN, Ctrl, S::SCI_LINESCROLLDOWN},
+    {S::SCK_DOWN, Shift + Alt, S::SCI_LINEDOWNRECTEXTEND},
+    {S::SCK_DOWN, Ctrl + Alt, S::SCI_PARADOWN},
+    {S::SCK_DOWN, Ctrl + Shift + Alt, S::SCI_PARADOWNEXTEND},
+    {S::SCK_UP, None, S::SCI_LINEUP},
+    {S::SCK_UP, Shift, S::SCI_LINEUPEXTEND},
+    {S::SCK_UP, Ctrl, S::SCI_LINESCROLLUP},
+    {S::SCK_UP, Shift + Alt, S::SCI_LINEUPRECTEXTEND},
+    {S::SCK_UP, Ctrl + Alt, S::SCI_PARAUP},
+    {S::SCK_UP, Ctrl + Shift + Alt, S::SCI_PARAUPEXTEND},
+    {S::SCK_LEFT, None, S::SCI_CHARLEFT},
+    {S::SCK_LEFT, Shift, S::SCI_CHARLEFTEXTEND},
+    {S::SCK_LEFT, Ctrl, S::SCI_WORDLEFT},
+    {S::SCK_LEFT, Ctrl + Shift, S::SCI_WORDLEFTEXTEND},
+    {S::SCK_LEFT, Shift + Alt, S::SCI_CHARLEFTRECTEXTEND},
+    {S::SCK_LEFT, Ctrl + Alt, S::SCI_WORDPARTLEFT},
+    {S::SCK_LEFT, Ctrl + Shift + Alt, S::SCI_WORDPARTLEFTEXTEND},
+    {S::SCK_RIGHT, None, S::SCI_CHARRIGHT},
+    {S::SCK_RIGHT, Shift, S::SCI_CHARRIGHTEXTEND},
+    {S::SCK_RIGHT, Ctrl, S::SCI_WORDRIGHT},
+    {S::SCK_RIGHT, Ctrl + Shift, S::SCI_WORDRIGHTEXTEND},
+    {S::SCK_RIGHT, Shift + Alt, S::SCI_CHARRIGHTRECTEXTEND},
+    {S::SCK_RIGHT, Ctrl + Alt, S::SCI_WORDPARTRIGHT},
+    {S::SCK_RIGHT, Ctrl + Shift + Alt, S::SCI_WORDPARTRIGHTEXTEND},
+    {S::SCK_HOME, None, S::SCI_VCHOME},
+    {S::SCK_HOME, Shift, S::SCI_VCHOMEEXTEND},
+    {S::SCK_HOME, Ctrl, S::SCI_DOCUMENTSTART},
+    {S::SCK_HOME, Ctrl + Shift, S::SCI_DOCUMENTSTARTEXTEND},
+    {S::SCK_HOME, Alt, S::SCI_HOMEDISPLAY},
+    {S::SCK_HOME, Shift + Alt, S::SCI_VCHOMERECTEXTEND},
+    {S::SCK_END, None, S::SCI_LINEEND},
+    {S::SCK_END, Shift, S::SCI_LINEENDEXTEND},
+    {S::SCK_END, Ctrl, S::SCI_DOCUMENTEND},
+    {S::SCK_END, Ctrl + Shift, S::SCI_DOCUMENTENDEXTEND},
+    {S::SCK_END, Alt, S::SCI_LINEENDDISPLAY},
+    {S::SCK_END, Shift + Alt, S::SCI_LINEENDRECTEXTEND},
+    {S::SCK_PRIOR, None, S::SCI_PAGEUP},
+    {S::SCK_PRIOR, Shift, S::SCI_PAGEUPEXTEND},
+    {S::SCK_PRIOR, Shift + Alt, S::SCI_PAGEUPRECTEXTEND},
+    {S::SCK_NEXT, None, S::SCI_PAGEDOWN},
+    {S::SCK_NEXT, Shift, S::SCI_PAGEDOWNEXTEND},
+    {S::SCK_NEXT, Shift + Alt, S::SCI_PAGEDOWNRECTEXTEND},
+    {S::SCK_DELETE, None, S::SCI_CLEAR},
+    {S::SCK_DELETE, Shift, S::SCI_CUT},
+    {S::SCK_DELETE, Ctrl, S::SCI_DELWORDRIGHT},
+    {S::SCK_DELETE, Ctrl + Shift, S::SCI_DELLINERIGHT},
+    {S::SCK_INSERT, None, S::SCI_EDITTOGGLEOVERTYPE},
+    {S::SCK_INSERT, Shift, S::SCI_PASTE},
+    {S::SCK_INSERT, Ctrl, S::SCI_COPY},
+    {S::SCK_ESCAPE, None, S::SCI_CANCEL},
+    {S::SCK_BACK, None, S::SCI_DELETEBACK},
+    {S::SCK_BACK, Shift, S::SCI_DELETEBACK},
+    {S::SCK_BACK, Ctrl, S::SCI_DELWORDLEFT},
+    {S::SCK_BACK, Ctrl + Shift, S::SCI_DELLINELEFT},
+    {S::SCK_BACK, Alt, S::SCI_UNDO},
+    {'Z', Ctrl, S::SCI_UNDO},
+    {'Y', Ctrl, S::SCI_REDO},
+    {'X', Ctrl, S::SCI_CUT},
+    {'C', Ctrl, S::SCI_COPY},
+    {'V', Ctrl, S::SCI_PASTE},
+    {'A', Ctrl, S::SCI_SELECTALL},
+    {S::SCK_TAB, None, S::SCI_TAB},
+    {S::SCK_TAB, Shift, S::SCI_BACKTAB},
+    {S::SCK_RETURN, None, S::SCI_NEWLINE},
+    {S::SCK_RETURN, Shift, S::SCI_NEWLINE},
+    {S::SCK_ADD, Ctrl, S::SCI_ZOOMIN},
+    {S::SCK_SUBTRACT, Ctrl, S::SCI_ZOOMOUT},
+    {S::SCK_DIVIDE, Ctrl, S::SCI_SETZOOM},
+    {'L', Ctrl, S::SCI_LINECUT},
+    {'L', Ctrl + Shift, S::SCI_LINEDELETE},
+    {'T', Ctrl, S::SCI_LINETRANSPOSE},
+    {'T', Ctrl + Shift, S::SCI_LINECOPY},
+    {'D', Ctrl, S::SCI_SELECTIONDUPLICATE},
+    {'U', Ctrl, S::SCI_LOWERCASE},
+    {'U', Ctrl + Shift, S::SCI_UPPERCASE},
 };
+// clang-format on
+
+// The key map installation: the engine's own bindings removed, then the design's, in order.
+std::vector<TSent> KeyMapMessages()
+{
+    std::vector<TSent> m{Msg(S::SCI_CLEARALLCMDKEYS)};
+    for (const TDesignKey &binding : DesignKeyMap)
+        m.push_back(
+            Msg(S::SCI_ASSIGNCMDKEY,
+                static_cast<uptr_t>(binding.Key) + 65536 * static_cast<uptr_t>(binding.Modifiers),
+                static_cast<sptr_t>(binding.Command)));
+    return m;
+}
 
 } // namespace
 
@@ -195,7 +282,7 @@ private slots:
         TScintilla &e = Editor();
         for (const char *key : {"fold", "fold.compact", "fold.comment", "fold.preprocessor",
                                 "fold.at.else", "fold.html", "fold.html.preprocessor"})
-            QCOMPARE(Property(e, key), QByteArray("1"));
+            QCOMPARE(PropertyOf(e, key), QByteArray("1"));
         QVERIFY(e.Send(S::SCI_GETMODEVENTMASK) & S::SC_MOD_CHANGEFOLD);
     }
 
@@ -203,116 +290,101 @@ private slots:
     {
         // One application of the look on a bare editor, recorded message by message.
         TScintilla e;
-        TSentLog log(e);
+        const sptr_t mask = e.Send(S::SCI_GETMODEVENTMASK);
+        TMessageLog log(e);
         ApplyAppearance(e);
 
         // The base style: font, clear, background, clear, then the language on top.
-        const unsigned fontMessages[] = {S::SCI_STYLESETFONT,   S::SCI_STYLESETSIZE,
-                                         S::SCI_STYLESETCHARACTERSET, S::SCI_STYLESETITALIC,
-                                         S::SCI_STYLESETBOLD,   S::SCI_STYLESETUNDERLINE,
-                                         S::SCI_STYLESETFORE};
-        const sptr_t fontValues[] = {0, 10, 1, 0, 0, 0, 0};
-        for (int i = 0; i < 7; ++i) {
-            QCOMPARE(log.At(i).Msg, fontMessages[i]);
-            QCOMPARE(log.At(i).W, uptr_t{32});
-            if (i > 0)
-                QCOMPARE(log.At(i).L, fontValues[i]);
-        }
-        QCOMPARE(log.At(0).Text, QByteArray("Courier New"));
-        QCOMPARE(log.At(7).Msg, unsigned(S::SCI_STYLECLEARALL));
-        QCOMPARE(log.At(8).Msg, unsigned(S::SCI_STYLESETBACK));
-        QCOMPARE(log.At(8).W, uptr_t{32});
-        QCOMPARE(log.At(8).L, Bgr(QPalette::Base));
-        QCOMPARE(log.At(9).Msg, unsigned(S::SCI_STYLECLEARALL));
-        QCOMPARE(log.At(10).Msg, unsigned(S::SCI_SETLEXERLANGUAGE));
+        const std::vector<TSent> baseStyle{Text(S::SCI_STYLESETFONT, 32, "Courier New"),
+                                           Msg(S::SCI_STYLESETSIZE, 32, 10),
+                                           Msg(S::SCI_STYLESETCHARACTERSET, 32, 1),
+                                           Msg(S::SCI_STYLESETITALIC, 32, 0),
+                                           Msg(S::SCI_STYLESETBOLD, 32, 0),
+                                           Msg(S::SCI_STYLESETUNDERLINE, 32, 0),
+                                           Msg(S::SCI_STYLESETFORE, 32, 0x000000),
+                                           Msg(S::SCI_STYLECLEARALL),
+                                           Msg(S::SCI_STYLESETBACK, 32, Bgr(QPalette::Base)),
+                                           Msg(S::SCI_STYLECLEARALL),
+                                           Text(S::SCI_SETLEXERLANGUAGE, 0, "null")};
+        QCOMPARE(log.Find(baseStyle), 0);
 
         // Colours behind a "use it" flag; a default one goes with flag 0.
-        struct TFlagged {
-            unsigned Msg;
-            uptr_t Flag;
-            sptr_t Color;
+        const std::vector<TSent> flagged{
+            Msg(S::SCI_SETSELFORE, 1, Bgr(QPalette::HighlightedText)),
+            Msg(S::SCI_SETSELBACK, 1, Bgr(QPalette::Highlight)),
+            Msg(S::SCI_SETWHITESPACEFORE, 1, Bgr(0xFFFF00)),
+            Msg(S::SCI_SETWHITESPACEBACK, 0, 0),
+            Msg(S::SCI_SETHOTSPOTACTIVEFORE, 1, Bgr(0x00FFFF)),
+            Msg(S::SCI_SETHOTSPOTACTIVEBACK, 0, 0),
+            Msg(S::SCI_SETFOLDMARGINCOLOUR, 1, Bgr(QPalette::Button)),
+            Msg(S::SCI_SETFOLDMARGINHICOLOUR, 1, Bgr(0xFFFFFF)),
+            Msg(S::SCI_HIDESELECTION, 0),
+            Msg(S::SCI_SETFOLDFLAGS, 16),
         };
-        const TFlagged flagged[] = {
-            {S::SCI_SETSELFORE, 1, Bgr(QPalette::HighlightedText)},
-            {S::SCI_SETSELBACK, 1, Bgr(QPalette::Highlight)},
-            {S::SCI_SETWHITESPACEFORE, 1, Bgr(0xFFFF00)},
-            {S::SCI_SETWHITESPACEBACK, 0, 0},
-            {S::SCI_SETHOTSPOTACTIVEFORE, 1, Bgr(0x00FFFF)},
-            {S::SCI_SETHOTSPOTACTIVEBACK, 0, 0},
-            {S::SCI_SETFOLDMARGINCOLOUR, 1, Bgr(QPalette::Button)},
-            {S::SCI_SETFOLDMARGINHICOLOUR, 1, Bgr(0xFFFFFF)},
-        };
-        for (const TFlagged &f : flagged) {
-            const int i = log.IndexOf(f.Msg);
-            QVERIFY2(i >= 0, qPrintable(QString::number(f.Msg)));
-            QCOMPARE(log.At(i).W, f.Flag);
-            QCOMPARE(log.At(i).L, f.Color);
+        for (const TSent &expected : flagged) {
+            const std::vector<TSent> sent = log.Of(expected.Msg);
+            QVERIFY2(!sent.empty() && sent.front() == expected, qPrintable(Describe(expected)));
         }
-        QCOMPARE(log.At(log.IndexOf(S::SCI_HIDESELECTION)).W, uptr_t{0});
-        QCOMPARE(log.At(log.IndexOf(S::SCI_SETFOLDFLAGS)).W, uptr_t{16});
 
-        // The folding set-up, step by step.
-        const int fold = log.IndexOf(S::SCI_SETMARGINMASKN, 2);
-        QVERIFY(fold > 10);
-        QCOMPARE(static_cast<quint32>(log.At(fold).L), 0xFE000000u);
-        QCOMPARE(log.At(fold - 9).Msg, unsigned(S::SCI_SETMARGINWIDTHN));
-        QCOMPARE(log.At(fold - 9).L, sptr_t{14});
-        QCOMPARE(log.At(fold - 8).Msg, unsigned(S::SCI_SETMARGINSENSITIVEN));
-        QCOMPARE(log.At(fold - 8).L, sptr_t{1});
-        for (int i = fold - 7; i < fold; ++i)
-            QCOMPARE(log.At(i).Msg, unsigned(S::SCI_SETPROPERTY));
-        QCOMPARE(log.At(fold - 1).Text, QByteArray("1"));
-        QCOMPARE(log.At(fold + 1).Msg, unsigned(S::SCI_GETMODEVENTMASK));
-        QCOMPARE(log.At(fold + 2).Msg, unsigned(S::SCI_SETMODEVENTMASK));
-        QVERIFY(log.At(fold + 2).W & S::SC_MOD_CHANGEFOLD);
+        // The folding set-up, step by step: the fold margin, the fold properties, the margin's
+        // mask, then fold-level changes added to the notifications.
+        std::vector<TSent> folding{Msg(S::SCI_SETMARGINWIDTHN, 2, 14),
+                                   Msg(S::SCI_SETMARGINSENSITIVEN, 2, 1)};
+        for (const char *key : {"fold", "fold.compact", "fold.comment", "fold.preprocessor",
+                                "fold.at.else", "fold.html", "fold.html.preprocessor"})
+            folding.push_back(Property(key, "1"));
+        folding.push_back(Msg(S::SCI_SETMARGINMASKN, 2, static_cast<sptr_t>(0xFE000000u)));
+        folding.push_back(Msg(S::SCI_GETMODEVENTMASK));
+        folding.push_back(
+            Msg(S::SCI_SETMODEVENTMASK, static_cast<uptr_t>(mask | S::SC_MOD_CHANGEFOLD)));
+        const int fold = log.Find(folding);
+        QVERIFY(fold >= 0);
 
         // Fold markers in button face on button shadow; the bookmark in its own colours.
         for (uptr_t marker = 25; marker <= 31; ++marker) {
-            QCOMPARE(log.LParam(S::SCI_MARKERSETFORE, marker), Bgr(QPalette::Button));
-            QCOMPARE(log.LParam(S::SCI_MARKERSETBACK, marker), Bgr(QPalette::Dark));
+            QCOMPARE(LParam(log, S::SCI_MARKERSETFORE, marker), Bgr(QPalette::Button));
+            QCOMPARE(LParam(log, S::SCI_MARKERSETBACK, marker), Bgr(QPalette::Dark));
         }
-        QCOMPARE(log.LParam(S::SCI_MARKERDEFINE, 1), sptr_t{S::SC_MARK_CIRCLE});
-        QCOMPARE(log.LParam(S::SCI_MARKERSETFORE, 1), Bgr(0xFF6600));
-        QCOMPARE(log.LParam(S::SCI_MARKERSETBACK, 1), Bgr(0x993300));
-        QCOMPARE(log.LParam(S::SCI_MARKERSETALPHA, 1), sptr_t{256});
+        QCOMPARE(LParam(log, S::SCI_MARKERDEFINE, 1), sptr_t{S::SC_MARK_CIRCLE});
+        QCOMPARE(LParam(log, S::SCI_MARKERSETFORE, 1), Bgr(0xFF6600));
+        QCOMPARE(LParam(log, S::SCI_MARKERSETBACK, 1), Bgr(0x993300));
+        QCOMPARE(LParam(log, S::SCI_MARKERSETALPHA, 1), sptr_t{256});
 
-        // Sections in their order, the key map last.
-        const int sections[] = {log.IndexOf(S::SCI_SETCARETFORE), log.IndexOf(S::SCI_SETSELFORE),
-                                log.IndexOf(S::SCI_SETMARGINWIDTHN, 0), fold,
-                                log.IndexOf(S::SCI_SETFOLDFLAGS),
-                                log.IndexOf(S::SCI_MARKERDEFINE, 31),
-                                log.IndexOf(S::SCI_MARKERSETALPHA), log.IndexOf(S::SCI_SETVIEWWS),
-                                log.IndexOf(S::SCI_SETINDENTATIONGUIDES),
-                                log.IndexOf(S::SCI_CLEARALLCMDKEYS)};
+        // Sections in their order after the base style, the key map last.
+        const int sections[] = {IndexOf(log, S::SCI_SETCARETFORE),
+                                IndexOf(log, S::SCI_SETSELFORE),
+                                log.Find({Msg(S::SCI_SETMARGINWIDTHN, 0, 32)}),
+                                fold,
+                                IndexOf(log, S::SCI_SETFOLDFLAGS),
+                                log.Find({Msg(S::SCI_MARKERDEFINE, 31, S::SC_MARK_CIRCLEMINUS)}),
+                                IndexOf(log, S::SCI_MARKERSETALPHA),
+                                IndexOf(log, S::SCI_SETVIEWWS),
+                                IndexOf(log, S::SCI_SETINDENTATIONGUIDES),
+                                IndexOf(log, S::SCI_CLEARALLCMDKEYS)};
         for (size_t i = 1; i < std::size(sections); ++i)
-            QVERIFY2(sections[i - 1] > 10 && sections[i - 1] < sections[i],
+            QVERIFY2(sections[i - 1] >= static_cast<int>(baseStyle.size()) &&
+                         sections[i - 1] < sections[i],
                      qPrintable(QStringLiteral("section %1").arg(i)));
-        const int keys = log.IndexOf(S::SCI_CLEARALLCMDKEYS);
-        QCOMPARE(static_cast<int>(log.Sent.size()), keys + 1 + 77);
+        QVERIFY(log.EndsWith(KeyMapMessages()));
     }
 
     void KeyMapIsInstalledInTableOrder()
     {
         TScintilla e;
-        TSentLog log(e);
+        TMessageLog log(e);
         ApplyAppearance(e);
-        int i = log.IndexOf(S::SCI_CLEARALLCMDKEYS);
-        QVERIFY(i >= 0);
-        QCOMPARE(std::size(KeyMap::KeyCommands), size_t{77});
-        for (const TSciKeyCommand &binding : KeyMap::KeyCommands) {
-            const TSent &sent = log.At(++i);
-            QCOMPARE(sent.Msg, unsigned(S::SCI_ASSIGNCMDKEY));
-            QCOMPARE(sent.W, uptr_t(binding.Key) + 65536 * uptr_t(binding.Modifiers));
-            QCOMPARE(sent.L, sptr_t(binding.Command));
-        }
+        const std::vector<TSent> keyMap = KeyMapMessages();
+        QCOMPARE(keyMap.size(), size_t{1 + 77});
+        QVERIFY(log.Find(keyMap) >= 0);
         // Spot checks of the encoding: Ctrl+Shift+Alt+Down, Ctrl+Numpad /.
-        QCOMPARE(log.LParam(S::SCI_ASSIGNCMDKEY, 300 + 65536 * 7), sptr_t{S::SCI_PARADOWNEXTEND});
-        QCOMPARE(log.LParam(S::SCI_ASSIGNCMDKEY, 312 + 65536 * 2), sptr_t{S::SCI_SETZOOM});
-        // No key is bound twice.
-        for (size_t a = 0; a < std::size(KeyMap::KeyCommands); ++a)
-            for (size_t b = a + 1; b < std::size(KeyMap::KeyCommands); ++b)
-                QVERIFY(KeyMap::KeyCommands[a].KeyDefinition() !=
-                        KeyMap::KeyCommands[b].KeyDefinition());
+        QCOMPARE(LParam(log, S::SCI_ASSIGNCMDKEY, 300 + 65536 * 7), sptr_t{S::SCI_PARADOWNEXTEND});
+        QCOMPARE(LParam(log, S::SCI_ASSIGNCMDKEY, 312 + 65536 * 2), sptr_t{S::SCI_SETZOOM});
+        // No key is bound twice, and nothing else is bound.
+        const std::vector<TSent> assigned = log.Of(S::SCI_ASSIGNCMDKEY);
+        QCOMPARE(assigned.size(), size_t{77});
+        std::set<uptr_t> keys;
+        for (const TSent &sent : assigned)
+            QVERIFY(keys.insert(sent.W).second);
     }
 
     void SystemColoursAreReadWhenSent()
@@ -325,10 +397,10 @@ private slots:
         TScintilla e;
         QCOMPARE(e.Send(S::SCI_STYLEGETBACK, 32), sptr_t{0x563412});
         QApplication::setPalette(saved);
-        TSentLog log(e);
+        TMessageLog log(e);
         ApplyAppearance(e);
         QCOMPARE(e.Send(S::SCI_STYLEGETBACK, 32), Bgr(QPalette::Base));
-        QCOMPARE(log.LParam(S::SCI_SETFOLDMARGINCOLOUR, 1), Bgr(QPalette::Button));
+        QCOMPARE(LParam(log, S::SCI_SETFOLDMARGINCOLOUR, 1), Bgr(QPalette::Button));
     }
 
     void LineNumberMarginStays32PixelsForHundredThousandLines()

@@ -14,6 +14,8 @@
 #include <csignal>
 
 using S = QsciScintillaBase;
+using TCommand = void (TfMain::*)(QObject *);
+Q_DECLARE_METATYPE(TCommand)
 
 namespace {
 
@@ -145,25 +147,28 @@ private slots:
         QCOMPARE(w.OpenFiles()[0].FileName, other);
     }
 
+    // A never-saved document's Save As proposes the extension and filter of its language, as
+    // chosen with the highlighter commands.
     void SaveAsPresetsFollowTheLanguage_data()
     {
-        QTest::addColumn<QString>("language");
+        QTest::addColumn<TCommand>("command");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<int>("filter");
-        QTest::newRow("plain") << "null" << "txt" << 4;
-        QTest::newRow("PHP") << "PHP" << "php" << 1;
-        QTest::newRow("CSS") << "CSS" << "css" << 3;
+        QTest::newRow("plain") << &TfMain::aHighlightNoneExecute << "txt" << 4;
+        QTest::newRow("PHP") << &TfMain::aHighlightPHPExecute << "php" << 1;
+        QTest::newRow("CSS") << &TfMain::aHighlightCSSExecute << "css" << 3;
     }
 
     void SaveAsPresetsFollowTheLanguage()
     {
-        QFETCH(QString, language);
+        QFETCH(TCommand, command);
         QFETCH(QString, ext);
         QFETCH(int, filter);
         TWindowFixture f;
-        f.W().sMain->SetSelectedLanguage(language);
+        (f.W().*command)(nullptr);
         f.Prompts.FileAnswers.push_back(std::nullopt);
         f.W().aSaveAsExecute(nullptr);
+        QCOMPARE(f.Prompts.DialogsSeen.size(), size_t{1});
         QCOMPARE(f.Prompts.DialogsSeen.back().DefaultExt, ext);
         QCOMPARE(f.Prompts.DialogsSeen.back().FilterIndex, filter);
         QCOMPARE(f.Prompts.DialogsSeen.back().FileName, QString());
@@ -351,27 +356,6 @@ private slots:
         QCOMPARE(w.sMain->SelectedLanguage(), w.sdtMain->CurrentDocument().Language);
         QCOMPARE(w.OpenFiles()[1].FileName, QStringLiteral("Untitled"));
         QVERIFY(w.OpenFiles()[1].Modified);
-    }
-
-    void FailedSaveChangesNothing()
-    {
-        QTemporaryDir dir;
-        TWindowFixture f;
-        TfMain &w = f.W();
-        const QString path = Write(dir, "a.txt", "abc");
-        w.FileCommands().OpenDocument(path);
-        Type(w, "x");
-        const QString target = dir.filePath("no/dir/b.txt");
-        f.Prompts.FileAnswers.push_back(target);
-        w.aSaveAsExecute(nullptr);
-        QCOMPARE(f.Prompts.BoxesSeen.back().Text,
-                 QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(target));
-        QCOMPARE(w.OpenFiles()[0].FileName, path);
-        QVERIFY(w.OpenFiles()[0].Modified);
-        QVERIFY(!w.OpenFiles()[0].IsUntitled);
-        QCOMPARE(w.windowTitle(), QStringLiteral("a.txt - quarn"));
-        QCOMPARE(w.sdtMain->TabBar()->tabText(0), QStringLiteral("&1 a.txt"));
-        QCOMPARE(ReadFileBytes(path), QByteArray("abc"));
     }
 };
 

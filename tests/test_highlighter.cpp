@@ -414,30 +414,6 @@ private slots:
         QCOMPARE(StyleAt(f.Editor(), "BODY"), 1);
     }
 
-    void SaveAsOfANeverSavedDocumentProposesItsLanguage_data()
-    {
-        QTest::addColumn<TCommand>("command");
-        QTest::addColumn<QString>("defaultExt");
-        QTest::addColumn<int>("filterIndex");
-        QTest::newRow("PHP") << &TfMain::aHighlightPHPExecute << "php" << 1;
-        QTest::newRow("CSS") << &TfMain::aHighlightCSSExecute << "css" << 3;
-        QTest::newRow("Plain Text") << &TfMain::aHighlightNoneExecute << "txt" << 4;
-    }
-
-    void SaveAsOfANeverSavedDocumentProposesItsLanguage()
-    {
-        QFETCH(TCommand, command);
-        QFETCH(QString, defaultExt);
-        QFETCH(int, filterIndex);
-        THighlighterFixture f;
-        (f.W().*command)(nullptr);
-        f.Prompts.FileAnswers.push_back(std::nullopt);
-        f.W().aSaveAsExecute(nullptr);
-        QCOMPARE(f.Prompts.DialogsSeen.size(), size_t{1});
-        QCOMPARE(f.Prompts.DialogsSeen[0].DefaultExt, defaultExt);
-        QCOMPARE(f.Prompts.DialogsSeen[0].FilterIndex, filterIndex);
-    }
-
     void NewDocumentsStartPlain()
     {
         THighlighterFixture f;

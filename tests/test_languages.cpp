@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The language definitions and their application, against the real lexers of the engine.
+// The language definitions and their application, against the real lexers of the engine. The
+// expected rows, words and messages are written out here as the design gives them, never read
+// from the program's own tables.
 
-#include "editor/FoldProperties.h"
+#include "MessageLog.h"
+
 #include "editor/LanguageDefinition.h"
-#include "editor/SciColor.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TScintilla.h"
@@ -19,102 +21,314 @@ using S = QsciScintillaBase;
 
 Q_DECLARE_METATYPE(std::vector<int>)
 Q_DECLARE_METATYPE(std::vector<uptr_t>)
+Q_DECLARE_METATYPE(std::vector<TSent>)
 
 namespace {
 
-struct TSent {
-    unsigned Msg = 0;
-    uptr_t W = 0;
-    sptr_t L = 0;
-    QByteArray Key;  // SCI_SETPROPERTY: the property's name
-    QByteArray Text; // the string argument, if the message has one
+// The engine's integer for #RRGGBB: red + 256 * green + 65536 * blue.
+long Engine(uint32_t rrggbb)
+{
+    return static_cast<long>(((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16));
+}
+
+// The desktop's button face, in the engine's form.
+long ButtonFaceNow()
+{
+    return Engine(QApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFF);
+}
+
+// One style row of the design: style number, foreground, background, bold, italic, EOL filled.
+constexpr long Unset = -1;      // "default": the attribute is not sent
+constexpr long ButtonFace = -2; // the desktop's button face, read when sent
+constexpr bool Yes = true;
+constexpr bool No = false;
+
+struct TDesignStyle {
+    int Number;
+    long Fore;
+    long Back;
+    bool Bold;
+    bool Italic;
+    bool EOLFilled;
 };
 
-bool operator==(const TSent &a, const TSent &b)
+long EngineColor(long design)
 {
-    if (a.Msg != b.Msg || a.Key != b.Key || a.Text != b.Text)
-        return false;
-    if (a.Msg == S::SCI_SETPROPERTY)
-        return true; // both arguments are strings
-    if (!a.Text.isNull() || !b.Text.isNull())
-        return a.W == b.W; // the string's address says nothing
-    return a.W == b.W && a.L == b.L;
+    return design == ButtonFace ? ButtonFaceNow() : Engine(static_cast<uint32_t>(design));
 }
 
-QString Describe(const TSent &s)
-{
-    QString text = QStringLiteral("msg %1 w %2").arg(s.Msg).arg(s.W);
-    if (!s.Key.isNull())
-        text += QStringLiteral(" key \"%1\"").arg(QString::fromLatin1(s.Key));
-    if (!s.Text.isNull())
-        text += QStringLiteral(" text \"%1\"").arg(QString::fromLatin1(s.Text.left(40)));
-    else
-        text += QStringLiteral(" l %1").arg(s.L);
-    return text;
-}
-
-// The first difference between two message sequences, or nothing.
-QString Difference(const std::vector<TSent> &actual, const std::vector<TSent> &expected)
-{
-    const size_t n = std::min(actual.size(), expected.size());
-    for (size_t i = 0; i < n; ++i)
-        if (!(actual[i] == expected[i]))
-            return QStringLiteral("message %1: sent %2, expected %3")
-                .arg(i)
-                .arg(Describe(actual[i]), Describe(expected[i]));
-    if (actual.size() != expected.size())
-        return QStringLiteral("%1 messages sent, %2 expected")
-            .arg(actual.size())
-            .arg(expected.size());
-    return QString();
-}
-
-// Records every message the editor sends for as long as it lives.
-class TRecording {
-public:
-    explicit TRecording(TScintilla &editor) : FEditor(editor)
-    {
-        FEditor.Recorder = [this](unsigned msg, uptr_t w, sptr_t l, const char *text) {
-            TSent sent{msg, w, l, {}, {}};
-            if (msg == S::SCI_SETPROPERTY)
-                sent.Key = QByteArray(reinterpret_cast<const char *>(w));
-            if (text)
-                sent.Text = QByteArray(text);
-            Sent.push_back(sent);
-        };
-    }
-    ~TRecording() { FEditor.Recorder = nullptr; }
-    TRecording(const TRecording &) = delete;
-    TRecording &operator=(const TRecording &) = delete;
-
-    std::vector<TSent> Sent;
-
-    std::vector<TSent> Of(unsigned msg) const
-    {
-        std::vector<TSent> result;
-        for (const TSent &s : Sent)
-            if (s.Msg == msg)
-                result.push_back(s);
-        return result;
-    }
-
-private:
-    TScintilla &FEditor;
+// The rows keep their columns aligned, as they are read against the design.
+// clang-format off
+const std::vector<TDesignStyle> NullDesign{
+    {33,  0x000080,   ButtonFace, No,  No,  No},
+    {34,  0xFFFF00,   Unset,      Yes, No,  No},
+    {35,  0xFF0000,   Unset,      Yes, No,  No},
+    {36,  0x000000,   0xC0C0C0,   No,  No,  No},
+    {37,  0x808080,   Unset,      No,  No,  No},
 };
 
-TSent Msg(unsigned msg, uptr_t w = 0, sptr_t l = 0)
+const std::vector<TDesignStyle> CssDesign{
+    {0,   0x0080C0,   Unset,      No,  No,  No},
+    {1,   0x008000,   Unset,      No,  No,  No},
+    {2,   0x008000,   Unset,      No,  No,  No},
+    {3,   0x0080C0,   Unset,      No,  No,  No},
+    {4,   0x800000,   Unset,      No,  No,  No},
+    {5,   Unset,      Unset,      No,  No,  No},
+    {6,   0x000000,   Unset,      No,  No,  No},
+    {7,   0x800000,   Unset,      No,  No,  No},
+    {8,   0x0080C0,   Unset,      No,  No,  No},
+    {9,   0xFF8000,   Unset,      No,  No,  No},
+    {10,  0x000080,   Unset,      No,  No,  No},
+    {11,  0xFFFFFF,   Unset,      No,  No,  No},
+    {12,  0xFFAA44,   Unset,      No,  No,  No},
+    {13,  0xB70000,   Unset,      No,  No,  No},
+    {14,  0xB70000,   Unset,      No,  No,  No},
+    {15,  0x008000,   Unset,      No,  No,  No},
+    {16,  0x008000,   Unset,      No,  No,  No},
+    {33,  0x000000,   ButtonFace, No,  No,  No},
+    {34,  0x000080,   Unset,      Yes, No,  No},
+    {35,  0x800000,   Unset,      Yes, No,  No},
+    {36,  0x000000,   0xC0C0C0,   No,  No,  No},
+    {37,  0x808080,   Unset,      No,  No,  No},
+};
+
+const std::vector<TDesignStyle> PhpDesign{
+    {33,  0x000000,   ButtonFace, No,  No,  No},
+    {34,  0x000000,   Unset,      Yes, No,  No},
+    {35,  0xFF0000,   Unset,      Yes, No,  No},
+    {36,  0x000000,   0xC0C0C0,   No,  No,  No},
+    {37,  0xC0DCC0,   Unset,      No,  No,  No},
+    {0,   0x000000,   Unset,      No,  No,  No},
+    {1,   0x008000,   Unset,      No,  No,  No},
+    {2,   0x800000,   Unset,      No,  No,  No},
+    {3,   0x000080,   Unset,      No,  No,  No},
+    {4,   0x800000,   Unset,      No,  No,  No},
+    {5,   0x0080C0,   Unset,      No,  No,  No},
+    {6,   0xCF1B16,   Unset,      No,  No,  No},
+    {7,   0xCF1B16,   Unset,      No,  No,  No},
+    {8,   Unset,      Unset,      No,  No,  No},
+    {9,   0xFF8000,   Unset,      No,  No,  No},
+    {10,  0xA0A0A0,   Unset,      Yes, No,  No},
+    {11,  0x008000,   Unset,      No,  No,  No},
+    {12,  0x008000,   Unset,      No,  No,  No},
+    {13,  0x008000,   Unset,      No,  No,  No},
+    {14,  0x000A0A,   Unset,      No,  No,  No},
+    {17,  0x0080C0,   Unset,      No,  No,  No},
+    {18,  0x000080,   Unset,      No,  No,  No},
+    {19,  0x800000,   Unset,      No,  No,  No},
+    {20,  0xFF8000,   Unset,      No,  No,  No},
+    {21,  0x008000,   Unset,      No,  No,  No},
+    {22,  0x008000,   Unset,      Yes, No,  No},
+    {23,  0x000080,   Unset,      No,  No,  No},
+    {24,  0xDF2020,   Unset,      No,  No,  No},
+    {25,  0xDF2020,   Unset,      No,  No,  No},
+    {26,  0x800000,   Unset,      No,  No,  No},
+    {27,  0x3366FF,   Unset,      No,  No,  No},
+    {28,  Unset,      Unset,      No,  No,  No},
+    {29,  0x909090,   Unset,      No,  No,  No},
+    {31,  0x0000FF,   Unset,      No,  No,  No},
+    {40,  0x000080,   Unset,      No,  No,  No},
+    {41,  0x000080,   Unset,      Yes, No,  Yes},
+    {42,  0xFF8000,   Unset,      No,  No,  Yes},
+    {43,  0xFF8000,   Unset,      No,  No,  No},
+    {44,  0xFF8000,   Unset,      Yes, No,  Yes},
+    {45,  0x0080C0,   Unset,      No,  No,  No},
+    {46,  0x000080,   Unset,      No,  No,  No},
+    {47,  0x008000,   Unset,      No,  No,  No},
+    {48,  0xDD2222,   Unset,      No,  No,  No},
+    {49,  0xDD2222,   Unset,      No,  No,  No},
+    {50,  Unset,      Unset,      No,  No,  No},
+    {51,  0xFFFFFF,   0x202020,   No,  No,  Yes},
+    {52,  0x800000,   Unset,      No,  No,  No},
+    {71,  Unset,      Unset,      No,  No,  Yes},
+    {72,  0x909090,   Unset,      No,  No,  Yes},
+    {73,  0xE00000,   Unset,      No,  No,  Yes},
+    {74,  0x808000,   Unset,      Yes, No,  Yes},
+    {75,  0x00FF00,   Unset,      No,  No,  Yes},
+    {76,  Unset,      Unset,      No,  No,  Yes},
+    {77,  0xFFFFFF,   0x202020,   No,  No,  Yes},
+    {90,  0x808080,   Unset,      No,  No,  No},
+    {91,  0x808080,   Unset,      No,  No,  Yes},
+    {92,  0x909090,   Unset,      No,  No,  Yes},
+    {93,  0xE00000,   Unset,      No,  No,  Yes},
+    {94,  0x00FF00,   Unset,      No,  No,  Yes},
+    {95,  0x00FF00,   Unset,      No,  No,  Yes},
+    {96,  0x808000,   Unset,      Yes, No,  Yes},
+    {97,  0x7F0000,   0xEFFFEF,   No,  No,  Yes},
+    {98,  0x7F0000,   0xEFFFEF,   No,  No,  Yes},
+    {99,  0x0000FF,   0xEFFFEF,   Yes, No,  Yes},
+    {100, 0x007F7F,   0xEFFFEF,   Yes, No,  Yes},
+    {101, Unset,      0xEFFFEF,   Yes, No,  Yes},
+    {102, Unset,      0xEFFFEF,   No,  No,  Yes},
+    {104, 0x000080,   Unset,      No,  Yes, No},
+    {118, 0x0080C0,   Unset,      No,  No,  Yes},
+    {119, 0xCC3333,   Unset,      No,  No,  No},
+    {120, 0xCC3333,   Unset,      No,  No,  No},
+    {121, 0x008000,   Unset,      No,  No,  No},
+    {122, 0x0080C0,   Unset,      No,  No,  No},
+    {123, 0x000000,   Unset,      No,  No,  No},
+    {124, 0xFF8000,   Unset,      No,  No,  No},
+    {125, 0xFF8000,   Unset,      No,  No,  No},
+    {126, 0x800000,   Unset,      No,  Yes, No},
+    {127, Unset,      Unset,      No,  No,  No},
+};
+
+// Every keyword list of the design as the lexer must receive it: the words in stored order,
+// one space apart.
+struct TDesignWords {
+    const char *Language;
+    uptr_t Number;
+    const char *Words;
+};
+
+const TDesignWords DesignWords[] = {
+    {"CSS", 0,
+     "color background-color background-image background-repeat background-attachment "
+     "background-position background font-family font-style font-variant font-weight "
+     "font-size font word-spacing letter-spacing text-decoration vertical-align "
+     "text-transform text-align text-indent line-height margin-top margin-right "
+     "margin-bottom margin-left margin padding-top padding-right padding-bottom "
+     "padding-left padding border-top-width border-right-width border-bottom-width "
+     "border-left-width border-width border-top border-right border-bottom border-left "
+     "border border-color border-style width height float clear display white-space "
+     "list-style-type list-style-image list-style-position list-style "
+     "scrollbar-3dlight-color scrollbar-arrow-color scrollbar-base-color "
+     "scrollbar-darkshadow-color scrollbar-face-color scrollbar-highlight-color "
+     "scrollbar-shadow-color scrollbar-track-color"},
+    {"CSS", 1,
+     "first-letter first-line link active visited first-child focus hover lang before "
+     "after left right first"},
+    {"CSS", 2,
+     "border-top-color border-right-color border-bottom-color border-left-color "
+     "border-color border-top-style border-right-style border-bottom-style "
+     "border-left-style border-style top right bottom left position z-index direction "
+     "unicode-bidi min-width max-width min-height max-height overflow clip visibility "
+     "content quotes counter-reset counter-increment marker-offset size marks "
+     "page-break-before page-break-after page-break-inside page orphans widows "
+     "font-stretch font-size-adjust unicode-range units-per-em src panose-1 stemv stemh "
+     "slope cap-height x-height ascent descent widths bbox definition-src baseline "
+     "centerline mathline topline text-shadow caption-side table-layout border-collapse "
+     "border-spacing empty-cells speak-header cursor outline outline-width outline-style "
+     "outline-color volume speak pause-before pause-after pause cue-before cue-after cue "
+     "play-during azimuth elevation speech-rate voice-family pitch pitch-range stress "
+     "richness speak-punctuation speak-numeral"},
+    {"PHP", 0,
+     "a abbr acronym address applet area b base basefont bdo big blockquote body br button "
+     "caption center cite code col colgroup dd del dfn dir div dl dt em fieldset font form "
+     "frame frameset h1 h2 h3 h4 h5 h6 head hr html i iframe img input ins isindex kbd "
+     "label legend li link map menu meta noframes noscript object ol optgroup option p "
+     "param pre q s samp script select small span strike strong style sub sup table tbody "
+     "td textarea tfoot th thead title tr tt u ul var xml xmlns abbr accept-charset accept "
+     "accesskey action align alink alt archive axis background bgcolor border cellpadding "
+     "cellspacing char charoff charset checked cite class classid clear codebase codetype "
+     "color cols colspan compact content coords data datafld dataformatas datapagesize "
+     "datasrc datetime declare defer dir disabled enctype event face for frame frameborder "
+     "headers height href hreflang hspace http-equiv id ismap label lang language "
+     "leftmargin link longdesc marginwidth marginheight maxlength media method multiple "
+     "name nohref noresize noshade nowrap object onblur onchange onclick ondblclick "
+     "onfocus onkeydown onkeypress onkeyup onload onmousedown onmousemove onmouseover "
+     "onmouseout onmouseup onreset onselect onsubmit onunload profile prompt readonly rel "
+     "rev rows rowspan rules scheme scope selected shape size span src standby start style "
+     "summary tabindex target text title topmargin type usemap valign value valuetype "
+     "version vlink vspace width text password checkbox radio submit reset file hidden "
+     "image framespacing scrolling allowtransparency bordercolor"},
+    {"PHP", 1,
+     "abstract boolean break byte case catch char class const continue debugger default "
+     "delete do double else enum export extends final finally float for function goto if "
+     "implements import in instanceof int interface long native new package private "
+     "protected public return short static super switch synchronized this throw throws "
+     "transient try typeof var void volatile while with"},
+    {"PHP", 2,
+     "and begin case call class continue do each else elseif end erase error event exit "
+     "false for function get gosub goto if implement in load loop lset me mid new next not "
+     "nothing on or property raiseevent rem resume return rset select set stop sub then to "
+     "true unload until wend while with withevents attribute alias as boolean byref byte "
+     "byval const compare currency date declare dim double enum explicit friend global "
+     "integer let lib long module object option optional preserve private public redim "
+     "single static string type variant"},
+    {"PHP", 3,
+     "and assert break class continue def del elif else except exec finally for from "
+     "global if import in is lambda None not or pass print raise return try while yield"},
+    {"PHP", 4,
+     "and array as bool boolean break case cfunction class const continue declare default "
+     "die directory do double echo else elseif empty enddeclare endfor endforeach endif "
+     "endswitch endwhile eval exit extends false float for foreach function global if "
+     "include include_once int integer isset list new null object old_function or parent "
+     "print real require require_once resource return static stdclass string switch true "
+     "unset use var while xor abstract catch clone exception final implements interface "
+     "php_user_filter private protected public this throw try __class__ __file__ "
+     "__function__ __line__ __method__ __sleep __wakeup"},
+    {"PHP", 5,
+     "ELEMENT DOCTYPE ATTLIST ENTITY NOTATION"},
+};
+// clang-format on
+
+// The fold family of lexer properties, in the design's order, each "1".
+const char *const FoldKeys[] = {
+    "fold",         "fold.compact", "fold.comment",          "fold.preprocessor",
+    "fold.at.else", "fold.html",    "fold.html.preprocessor"};
+
+std::vector<TSent> FoldMessages()
 {
-    return TSent{msg, w, l, {}, {}};
+    std::vector<TSent> m;
+    for (const char *key : FoldKeys)
+        m.push_back(Property(key, "1"));
+    return m;
 }
 
-TSent Text(unsigned msg, uptr_t w, const QByteArray &text)
+const std::vector<TDesignStyle> &DesignStyles(const QString &language)
 {
-    return TSent{msg, w, 0, {}, text};
+    if (language == QLatin1String("PHP"))
+        return PhpDesign;
+    if (language == QLatin1String("CSS"))
+        return CssDesign;
+    return NullDesign;
 }
 
-TSent Property(const char *key, const char *value)
+QByteArray DesignKeywords(const QString &language, uptr_t number)
 {
-    return TSent{S::SCI_SETPROPERTY, 0, 0, QByteArray(key), QByteArray(value)};
+    for (const TDesignWords &list : DesignWords)
+        if (language == QLatin1String(list.Language) && list.Number == number)
+            return list.Words;
+    throw std::logic_error("no such keyword list");
+}
+
+std::vector<TSent> DesignKeywordMessages(const QString &language)
+{
+    std::vector<TSent> m;
+    for (const TDesignWords &list : DesignWords)
+        if (language == QLatin1String(list.Language))
+            m.push_back(Text(S::SCI_SETKEYWORDS, list.Number, list.Words));
+    return m;
+}
+
+// The style messages of the design rows, in the order of the engine's style attributes. No
+// definition sets a character set, font or size, so those are never sent, nor is a default
+// colour; every flag goes, underline, case, visibility, changeability and hotspot at the
+// values all rows share.
+std::vector<TSent> DesignStyleMessages(const std::vector<TDesignStyle> &rows)
+{
+    std::vector<TSent> m;
+    for (const TDesignStyle &row : rows) {
+        const uptr_t n = static_cast<uptr_t>(row.Number);
+        if (row.Fore != Unset)
+            m.push_back(Msg(S::SCI_STYLESETFORE, n, EngineColor(row.Fore)));
+        if (row.Back != Unset)
+            m.push_back(Msg(S::SCI_STYLESETBACK, n, EngineColor(row.Back)));
+        for (const TSent &flag :
+             {Msg(S::SCI_STYLESETBOLD, n, row.Bold), Msg(S::SCI_STYLESETITALIC, n, row.Italic),
+              Msg(S::SCI_STYLESETUNDERLINE, n, 0), Msg(S::SCI_STYLESETCASE, n, 0),
+              Msg(S::SCI_STYLESETVISIBLE, n, 1), Msg(S::SCI_STYLESETCHANGEABLE, n, 1),
+              Msg(S::SCI_STYLESETHOTSPOT, n, 0), Msg(S::SCI_STYLESETEOLFILLED, n, row.EOLFilled)})
+            m.push_back(flag);
+    }
+    return m;
+}
+
+std::vector<TSent> operator+(std::vector<TSent> a, const std::vector<TSent> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 const TSciLangItem &Definition(const char *name)
@@ -125,61 +339,25 @@ const TSciLangItem &Definition(const char *name)
     throw std::logic_error(std::string("no definition ") + name);
 }
 
-// What one style row must send: the unset fields are skipped, the flags always go.
-std::vector<TSent> StyleMessages(const TSciStyle &style)
-{
-    const uptr_t n = static_cast<uptr_t>(style.StyleNumber);
-    std::vector<TSent> m;
-    if (style.CharSet != -1)
-        m.push_back(Msg(S::SCI_STYLESETCHARACTERSET, n, style.CharSet));
-    if (style.FontName && *style.FontName)
-        m.push_back(Text(S::SCI_STYLESETFONT, n, style.FontName));
-    if (style.FontSize > 0)
-        m.push_back(Msg(S::SCI_STYLESETSIZE, n, style.FontSize));
-    if (style.ForeColor)
-        m.push_back(Msg(S::SCI_STYLESETFORE, n, SciColorValue(*style.ForeColor)));
-    if (style.BackColor)
-        m.push_back(Msg(S::SCI_STYLESETBACK, n, SciColorValue(*style.BackColor)));
-    m.push_back(Msg(S::SCI_STYLESETBOLD, n, style.Bold));
-    m.push_back(Msg(S::SCI_STYLESETITALIC, n, style.Italic));
-    m.push_back(Msg(S::SCI_STYLESETUNDERLINE, n, style.Underline));
-    m.push_back(Msg(S::SCI_STYLESETCASE, n, style.CharCase));
-    m.push_back(Msg(S::SCI_STYLESETVISIBLE, n, style.Visible));
-    m.push_back(Msg(S::SCI_STYLESETCHANGEABLE, n, style.Changeable));
-    m.push_back(Msg(S::SCI_STYLESETHOTSPOT, n, style.Hotspot));
-    m.push_back(Msg(S::SCI_STYLESETEOLFILLED, n, style.EOLFilled));
-    return m;
-}
-
-QByteArray Joined(const TSciKeywords &list)
-{
-    QByteArray text;
-    for (const char *word : list.Keywords) {
-        if (!text.isEmpty())
-            text += ' ';
-        text += word;
-    }
-    return text;
-}
-
-// The engine's integer for #RRGGBB.
-long Engine(uint32_t rrggbb)
-{
-    return SciColorValue(Rgb(rrggbb));
-}
-
 void SetText(TScintilla &editor, const QByteArray &text)
 {
     editor.Send(S::SCI_CLEARALL);
     editor.SendText(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()), text.constData());
 }
 
-QByteArray Property(TScintilla &editor, const char *key)
+QByteArray PropertyOf(TScintilla &editor, const char *key)
 {
     QByteArray value(256, '\0');
     editor.Send(S::SCI_GETPROPERTY, reinterpret_cast<uptr_t>(key),
                 reinterpret_cast<sptr_t>(value.data()));
     return QByteArray(value.constData());
+}
+
+QByteArray LexerOf(TScintilla &editor)
+{
+    QByteArray name(64, '\0');
+    editor.Send(S::SCI_GETLEXERLANGUAGE, 0, reinterpret_cast<sptr_t>(name.data()));
+    return QByteArray(name.constData());
 }
 
 QByteArray FontOf(TScintilla &editor, int style)
@@ -243,7 +421,7 @@ private slots:
         QCOMPARE(editor.Send(S::SCI_GETLEXER), sptr_t{S::SCLEX_NULL});
         QCOMPARE(editor.Send(S::SCI_STYLEGETFORE, 33), Engine(0x000080));
         QCOMPARE(editor.Send(S::SCI_STYLEGETBOLD, 34), sptr_t{1});
-        QCOMPARE(Property(editor, "fold"), QByteArray("1"));
+        QCOMPARE(PropertyOf(editor, "fold"), QByteArray("1"));
     }
 
     void StyleRowsStandInTableOrder_data()
@@ -376,7 +554,7 @@ private slots:
 
         // What reaches the lexer is the same words, one space apart, none merged or dropped.
         TScintilla editor;
-        TRecording rec(editor);
+        TMessageLog rec(editor);
         editor.SetSelectedLanguage(language);
         QByteArray sent;
         for (const TSent &s : rec.Of(S::SCI_SETKEYWORDS))
@@ -384,7 +562,7 @@ private slots:
                 sent = s.Text;
         QCOMPARE(sent.split(' ').size(), count);
         QVERIFY(!sent.contains("  "));
-        QCOMPARE(sent, Joined(list));
+        QCOMPARE(sent, DesignKeywords(language, static_cast<uptr_t>(number)));
     }
 
     void HyperTextListKeepsItsDuplicates()
@@ -409,50 +587,68 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("before");
+        // Up to the keyword lists: the lexer, its properties (folding again for every new
+        // lexer, as the engine drops lexer properties with the lexer), a clean slate.
+        QTest::addColumn<std::vector<TSent>>("lexer");
+        const std::vector<TSent> plain =
+            std::vector<TSent>{Text(S::SCI_SETLEXERLANGUAGE, 0, "null")} + FoldMessages() +
+            std::vector<TSent>{Msg(S::SCI_CLEARDOCUMENTSTYLE), Msg(S::SCI_SETSTYLEBITS, 5),
+                               Msg(S::SCI_STYLECLEARALL)};
+        const std::vector<TSent> css =
+            std::vector<TSent>{Text(S::SCI_SETLEXERLANGUAGE, 0, "css")} + FoldMessages() +
+            std::vector<TSent>{Msg(S::SCI_CLEARDOCUMENTSTYLE), Msg(S::SCI_SETSTYLEBITS, 5),
+                               Msg(S::SCI_STYLECLEARALL)};
+        const std::vector<TSent> php =
+            std::vector<TSent>{Text(S::SCI_SETLEXERLANGUAGE, 0, "hypertext")} + FoldMessages() +
+            std::vector<TSent>{Property("html.tags.case.sensitive", "0"),
+                               Msg(S::SCI_CLEARDOCUMENTSTYLE), Msg(S::SCI_SETSTYLEBITS, 7),
+                               Msg(S::SCI_STYLECLEARALL)};
         QTest::newRow("null") << "null"
-                              << "PHP";
+                              << "PHP" << plain;
         QTest::newRow("CSS after PHP") << "CSS"
-                                       << "PHP";
+                                       << "PHP" << css;
         QTest::newRow("PHP") << "PHP"
-                             << "null";
+                             << "null" << php;
         // Selecting the selected name again runs the whole application again.
         QTest::newRow("PHP again") << "PHP"
-                                   << "PHP";
+                                   << "PHP" << php;
     }
 
     void ApplicationSendsTheDefinitionInOrder()
     {
         QFETCH(QString, language);
         QFETCH(QString, before);
+        QFETCH(std::vector<TSent>, lexer);
         TScintilla editor;
         // Fold repair answers the new fold headers with messages of its own.
         editor.Behaviours().Folding = false;
         SetText(editor, "<?php echo 1; ?>\n<body>\n");
         editor.SetSelectedLanguage(before);
-        TRecording rec(editor);
+        const sptr_t mask = editor.Send(S::SCI_GETMODEVENTMASK);
+        TMessageLog rec(editor);
         editor.SetSelectedLanguage(language);
         QCOMPARE(editor.SelectedLanguage(), language);
 
-        const TSciLangItem &item = Definition(language.toLatin1().constData());
-        std::vector<TSent> expected{Text(S::SCI_SETLEXERLANGUAGE, 0, item.Lexer)};
-        // Folding goes to each new lexer again: the engine drops lexer properties with it.
-        for (const TSciProperty &p : FoldProperties)
-            expected.push_back(Property(p.Key, p.Value));
-        if (language == QLatin1String("PHP"))
-            expected.push_back(Property("html.tags.case.sensitive", "0"));
-        expected.push_back(Msg(S::SCI_CLEARDOCUMENTSTYLE));
-        expected.push_back(Msg(S::SCI_SETSTYLEBITS, static_cast<uptr_t>(item.NumStyleBits)));
-        expected.push_back(Msg(S::SCI_STYLECLEARALL));
-        for (const TSciKeywords &list : item.Keywords)
-            expected.push_back(Text(S::SCI_SETKEYWORDS, static_cast<uptr_t>(list.KeywordListNumber),
-                                    Joined(list)));
-        for (const TSciStyle &style : item.Styles)
-            for (const TSent &m : StyleMessages(style))
-                expected.push_back(m);
-        expected.push_back(Msg(S::SCI_COLOURISE, 0, -1));
+        // The editor may quieten notifications around the colouring: its own bookkeeping, not
+        // part of the definition, and left as it found it.
+        std::vector<TSent> sent;
+        for (const TSent &m : rec.Sent)
+            if (m.Msg != S::SCI_GETMODEVENTMASK && m.Msg != S::SCI_SETMODEVENTMASK &&
+                m.Msg != S::SCI_CONTRACTEDFOLDNEXT)
+                sent.push_back(m);
+        QCOMPARE(editor.Send(S::SCI_GETMODEVENTMASK), mask);
+        QVERIFY(mask & S::SC_MOD_CHANGEFOLD);
 
-        const QString difference = Difference(rec.Sent, expected);
+        const std::vector<TSent> expected = lexer + DesignKeywordMessages(language) +
+                                            DesignStyleMessages(DesignStyles(language)) +
+                                            std::vector<TSent>{Msg(S::SCI_COLOURISE, 0, -1)};
+        const QString difference = Difference(sent, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // And the engine holds what it was told.
+        QCOMPARE(LexerOf(editor), lexer.front().Text);
+        for (const TSent &property : lexer)
+            if (property.Msg == S::SCI_SETPROPERTY)
+                QCOMPARE(PropertyOf(editor, property.Key.constData()), property.Text);
     }
 
     void KeywordSetsAreSentOnlyForTheListsADefinitionHas_data()
@@ -470,7 +666,7 @@ private slots:
         QFETCH(std::vector<uptr_t>, sets);
         TScintilla editor;
         editor.SetSelectedLanguage(QStringLiteral("PHP"));
-        TRecording rec(editor);
+        TMessageLog rec(editor);
         editor.SetSelectedLanguage(language);
         std::vector<uptr_t> sent;
         for (const TSent &s : rec.Of(S::SCI_SETKEYWORDS))
@@ -483,7 +679,7 @@ private slots:
         // "Operator" leaves both colours to the base style, "Ok Braces" its background; the
         // Python function row sets a background without a foreground.
         TScintilla editor;
-        TRecording rec(editor);
+        TMessageLog rec(editor);
         const auto of = [&rec](uptr_t style) {
             const std::set<unsigned> styleMessages{
                 S::SCI_STYLESETCHARACTERSET, S::SCI_STYLESETFONT,       S::SCI_STYLESETSIZE,
@@ -569,7 +765,7 @@ private slots:
         QCOMPARE(Attributes(editor, 0), Attributes(editor, S::STYLE_DEFAULT));
         // The predefined styles the definition gives.
         QCOMPARE(editor.Send(S::SCI_STYLEGETFORE, 33), Engine(0x000080));
-        QCOMPARE(editor.Send(S::SCI_STYLEGETBACK, 33), SciColorValue(Sys(TSysColor::ButtonFace)));
+        QCOMPARE(editor.Send(S::SCI_STYLEGETBACK, 33), ButtonFaceNow());
         QCOMPARE(editor.Send(S::SCI_STYLEGETFORE, 34), Engine(0xFFFF00));
         QCOMPARE(editor.Send(S::SCI_STYLEGETBOLD, 34), sptr_t{1});
         QCOMPARE(editor.Send(S::SCI_STYLEGETFORE, 35), Engine(0xFF0000));
@@ -631,21 +827,19 @@ private slots:
         QFETCH(QString, language);
         TScintilla editor;
         editor.SetSelectedLanguage(language);
-        const long baseFore = editor.Send(S::SCI_STYLEGETFORE, S::STYLE_DEFAULT);
-        const long baseBack = editor.Send(S::SCI_STYLEGETBACK, S::STYLE_DEFAULT);
-        for (const TSciStyle &style : Definition(language.toLatin1().constData()).Styles) {
-            const uptr_t n = static_cast<uptr_t>(style.StyleNumber);
-            const QString where = QStringLiteral("style %1").arg(style.StyleNumber);
-            QVERIFY2(editor.Send(S::SCI_STYLEGETFORE, n) ==
-                         (style.ForeColor ? SciColorValue(*style.ForeColor) : baseFore),
-                     qPrintable(where));
-            QVERIFY2(editor.Send(S::SCI_STYLEGETBACK, n) ==
-                         (style.BackColor ? SciColorValue(*style.BackColor) : baseBack),
-                     qPrintable(where));
-            QVERIFY2(editor.Send(S::SCI_STYLEGETBOLD, n) == style.Bold, qPrintable(where));
-            QVERIFY2(editor.Send(S::SCI_STYLEGETITALIC, n) == style.Italic, qPrintable(where));
-            QVERIFY2(editor.Send(S::SCI_STYLEGETEOLFILLED, n) == style.EOLFilled,
-                     qPrintable(where));
+        const QList<QVariant> base = Attributes(editor, S::STYLE_DEFAULT);
+        for (const TDesignStyle &row : DesignStyles(language)) {
+            // The base style's attributes, with what the row sets in their place.
+            QList<QVariant> expected = base;
+            if (row.Fore != Unset)
+                expected[0] = static_cast<qlonglong>(EngineColor(row.Fore));
+            if (row.Back != Unset)
+                expected[1] = static_cast<qlonglong>(EngineColor(row.Back));
+            expected[3] = qlonglong{row.Bold};
+            expected[4] = qlonglong{row.Italic};
+            expected[6] = qlonglong{row.EOLFilled};
+            QVERIFY2(Attributes(editor, row.Number) == expected,
+                     qPrintable(QStringLiteral("style %1").arg(row.Number)));
         }
     }
 
@@ -678,8 +872,8 @@ private slots:
             editor.SetSelectedLanguage(language);
             // SCI_GETPROPERTY answers from the document's own record, which a new lexer does
             // not take over: the fold levels show what the lexer itself was told.
-            for (const TSciProperty &p : FoldProperties)
-                QCOMPARE(Property(editor, p.Key), QByteArray(p.Value));
+            for (const char *key : FoldKeys)
+                QCOMPARE(PropertyOf(editor, key), QByteArray("1"));
             const bool header = editor.Send(S::SCI_GETFOLDLEVEL, 0) & S::SC_FOLDLEVELHEADERFLAG;
             QCOMPARE(header, folds);
             if (folds)
@@ -694,7 +888,7 @@ private slots:
     void ApplicationWaitsForTheDesignValues()
     {
         TScintilla editor;
-        TRecording rec(editor);
+        TMessageLog rec(editor);
         editor.LanguageManager().BeginUpdate();
         editor.SetSelectedLanguage(QStringLiteral("CSS"));
         editor.SetSelectedLanguage(QStringLiteral("PHP"));
@@ -713,17 +907,15 @@ private slots:
         TSciLanguageManager &manager = editor.LanguageManager();
         {
             // The view already holds the PHP styles: nothing to send.
-            TRecording rec(editor);
+            TMessageLog rec(editor);
             manager.Restore(QStringLiteral("PHP"));
             QVERIFY(rec.Sent.empty());
         }
-        TRecording rec(editor);
+        TMessageLog rec(editor);
         manager.Restore(QStringLiteral("CSS"));
         QCOMPARE(editor.SelectedLanguage(), QStringLiteral("CSS"));
-        std::vector<TSent> expected{Msg(S::SCI_STYLECLEARALL)};
-        for (const TSciStyle &style : Definition("CSS").Styles)
-            for (const TSent &m : StyleMessages(style))
-                expected.push_back(m);
+        const std::vector<TSent> expected =
+            std::vector<TSent>{Msg(S::SCI_STYLECLEARALL)} + DesignStyleMessages(CssDesign);
         const QString difference = Difference(rec.Sent, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         // The document's lexer and styling were left alone.

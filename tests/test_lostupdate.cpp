@@ -2,7 +2,7 @@
 // Another program's change to a document's file is never overwritten without a word: Save and
 // Save As onto the document's own file ask first when the bytes on disk are no longer those the
 // document was loaded from or last saved to, and only then.
-#include "TestSupport.h"
+#include "FileFixtures.h"
 
 #include "documents/FileCommands.h"
 #include "documents/OpenFiles.h"
@@ -15,11 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 QString Question(const QString &name)
 {

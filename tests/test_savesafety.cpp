@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving never damages, misplaces or silently replaces a file: paths kept absolute and exact,
-// the question before replacing another file, the in-place route on a full disk, and what the
-// replace keeps of the file (owner, mode, attributes, ACLs) or leaves to the in-place route.
-#include "TestSupport.h"
+// the question before replacing another file, and what a save keeps of the file (links, owner,
+// mode, attributes, ACLs) or leaves to the in-place route. Faults such as a full disk are in
+// test_faults.
+#include "FileFixtures.h"
 
 #include "documents/DocumentList.h"
 #include "documents/FileCommands.h"
@@ -14,27 +15,18 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <climits>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
-
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 struct stat StatOf(const QString &path)
 {
@@ -55,32 +47,6 @@ QString LastBox(const TFakePrompts &prompts)
 {
     return prompts.BoxesSeen.empty() ? QString() : prompts.BoxesSeen.back().Text;
 }
-
-// Opens path in a new window and types one character at its start.
-struct TEdited {
-    explicit TEdited(const QString &path)
-    {
-        F.W().FileCommands().OpenDocument(path);
-        QTest::keyClicks(F.W().sMain, "x");
-    }
-    TWindowFixture F;
-    TfMain &W() { return F.W(); }
-};
-
-// A file system mounted for one test and gone with it.
-struct TMount {
-    TMount(const QString &where, const char *type, const char *options) : Where(Native(where))
-    {
-        Ok = QDir().mkpath(where) && ::mount(type, Where.constData(), type, 0, options) == 0;
-    }
-    ~TMount()
-    {
-        if (Ok)
-            ::umount2(Where.constData(), MNT_DETACH);
-    }
-    QByteArray Where;
-    bool Ok = false;
-};
 
 // An environment variable set for one test.
 struct TEnvironment {
@@ -250,69 +216,41 @@ private slots:
         }
     }
 
-    // In place (a hard-linked file), a full disk is found before a byte changes; a retry with
-    // room again writes every name.
-    void InPlaceFullDiskLeavesFileWhole()
+    // A save writes through a symbolic link to its target, and keeps the file's mode and its
+    // other names (a hard-linked file is written in place, any other replaced).
+    void SaveKeepsLinksAndModes_data()
     {
-        QTemporaryDir tmp;
-        TMount small(tmp.filePath("small"), "tmpfs", "size=512k");
-        if (!small.Ok)
-            QSKIP("cannot mount a small file system here");
-        const QString path = tmp.filePath("small/a.php"), second = tmp.filePath("small/b.php");
-        const QByteArray original = QByteArray("<?php echo 1; ?>\n").repeated(12 * 1024);
-        WriteFileBytes(path, original);
-        QCOMPARE(::link(Native(path).constData(), Native(second).constData()), 0);
-        TEdited e(path);
-        const QByteArray more(400 * 1024, 'm');
-        e.W().sMain->Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(more.size()),
-                          reinterpret_cast<sptr_t>(more.constData()));
-        e.W().aSaveExecute(nullptr);
-        QCOMPARE(LastBox(e.F.Prompts), QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path));
-        QCOMPARE(ReadFileBytes(path), original);
-        QCOMPARE(ReadFileBytes(second), original);
-        QVERIFY(e.W().OpenFiles()[0].Modified);
-        QCOMPARE(::mount("tmpfs", small.Where.constData(), "tmpfs", MS_REMOUNT, "size=4m"), 0);
-        e.W().aSaveExecute(nullptr);
-        QCOMPARE(ReadFileBytes(path), e.W().sMain->Text());
-        QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
-        QVERIFY(!e.W().OpenFiles()[0].Modified);
-        QCOMPARE(StatOf(path).st_nlink, nlink_t(2));
-
-        // Shorter text: the old tail goes, once the new bytes are in.
-        e.W().sMain->Send(QsciScintillaBase::SCI_SETTEXT, 0, reinterpret_cast<sptr_t>("short"));
-        e.W().aSaveExecute(nullptr);
-        QCOMPARE(ReadFileBytes(second), QByteArray("short"));
+        QTest::addColumn<QString>("opened"); // the name the document is opened under
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("the file itself") << "real.php" << false;
+        QTest::newRow("a symbolic link to it") << "link.php" << false;
+        QTest::newRow("one of two hard links") << "real.php" << true;
     }
-
-    // A write that fails after bytes of the file changed says so, and where the copy of the old
-    // bytes is; the copy holds them whole and stays for the user. A save that succeeds leaves no
-    // copy of its own.
-    void InPlaceFailureAfterChangesSaysWhereTheOldBytesAre()
+    void SaveKeepsLinksAndModes()
     {
-        QTemporaryDir tmp;
-        const QString path = tmp.filePath("a.php"), second = tmp.filePath("b.php");
-        const QByteArray old(300 * 1024, 'o');
-        WriteFileBytes(path, old);
-        QCOMPARE(::link(Native(path).constData(), Native(second).constData()), 0);
-        TEdited e(path);
-        const QByteArray more(600 * 1024, 'm');
-        e.W().sMain->Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(more.size()),
-                          reinterpret_cast<sptr_t>(more.constData()));
-        QVERIFY(InChildWithFileSizeLimit(512 * 1024, [&] {
+        QFETCH(QString, opened);
+        QFETCH(bool, hardLinked);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("real.php"), link = dir.filePath("link.php");
+        WriteFileBytes(target, "abc");
+        QCOMPARE(::chmod(Native(target).constData(), 0750), 0);
+        QVERIFY(QFile::link(target, link));
+        QStringList names{target};
+        if (hardLinked) {
+            names << dir.filePath("other.php");
+            QCOMPARE(::link(Native(target).constData(), Native(names.back()).constData()), 0);
+        }
+        {
+            TEdited e(dir.filePath(opened));
             e.W().aSaveExecute(nullptr);
-            const QStringList copies = QDir(tmp.path()).entryList({".a.php.quarn-*"}, QDir::Files | QDir::Hidden);
-            return copies.size() == 1 &&
-                   LastBox(e.F.Prompts) ==
-                       QStringLiteral("Cannot write file \"%1\". File too large. The file on disk may "
-                                      "be incomplete; its old bytes are kept in \"%2\".")
-                           .arg(path, tmp.filePath(copies[0])) &&
-                   ReadFileBytes(tmp.filePath(copies[0])) == old && e.W().OpenFiles()[0].Modified;
-        }));
-        // The failed save was the child's: here the file looks written by another program.
-        e.F.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes);
-        e.W().aSaveExecute(nullptr);
-        QCOMPARE(ReadFileBytes(second), e.W().sMain->Text());
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+            QCOMPARE(e.LastError(), QString());
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        for (const QString &name : names)
+            QCOMPARE(ReadFileBytes(name), QByteArray("xabc"));
+        QCOMPARE(ModeOf(target), 0750u);
+        QCOMPARE(StatOf(target).st_nlink, nlink_t(names.size()));
     }
 
     // The replace gives the new file everything the old one had.
@@ -384,15 +322,15 @@ private slots:
         const QString real = tmp.filePath("real.php"), conf = tmp.filePath("conf.php");
         WriteFileBytes(real, "real");
         WriteFileBytes(conf, "");
-        if (::mount(Native(real).constData(), Native(conf).constData(), nullptr, MS_BIND, nullptr) != 0)
-            QSKIP("cannot bind-mount here");
         {
+            const TMount bind(real, conf);
+            if (!bind.Ok)
+                QSKIP("cannot bind-mount here");
             TEdited e(conf);
             e.W().aSaveExecute(nullptr);
             QCOMPARE(LastBox(e.F.Prompts), QString());
             QVERIFY(!e.W().OpenFiles()[0].Modified);
         }
-        ::umount2(Native(conf).constData(), MNT_DETACH);
         QCOMPARE(ReadFileBytes(real), QByteArray("xreal"));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
     }
