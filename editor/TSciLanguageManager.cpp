@@ -75,12 +75,11 @@ void TSciLanguageManager::ColouriseAll()
     // level for nearly every line. Of all that only fold changes can matter here (fold
     // repair), and only while some line is contracted: with every fold open, as in a document
     // just loaded, repair has nothing to do. The rest is not even turned into notifications
-    // while the lexer runs. The mask is the engine's own business, not part of the language's
-    // definition: it goes straight to the engine.
-    const long mask = FEditor.SendScintilla(S::SCI_GETMODEVENTMASK);
-    const bool contracted = FEditor.SendScintilla(S::SCI_CONTRACTEDFOLDNEXT, 0UL) >= 0;
+    // while the lexer runs.
+    const sptr_t mask = FEditor.Send(S::SCI_GETMODEVENTMASK);
+    const bool contracted = FEditor.Send(S::SCI_CONTRACTEDFOLDNEXT, 0) >= 0;
     const TEngineSetting quiet(FEditor, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK,
-                               static_cast<unsigned long>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
+                               static_cast<uptr_t>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
     FEditor.Send(S::SCI_COLOURISE, 0, -1);
 }
 

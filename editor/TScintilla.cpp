@@ -36,17 +36,16 @@ constexpr uptr_t KLoadHeadroom = 64 * 1024;
 
 } // namespace
 
-TEngineSetting::TEngineSetting(QsciScintillaBase &engine, unsigned get, unsigned set,
-                               unsigned long value)
-    : FEngine(engine), FSet(set),
-      FSaved(static_cast<unsigned long>(engine.SendScintilla(get)))
+TEngineSetting::TEngineSetting(const TScintilla &editor, unsigned get, unsigned set,
+                               uptr_t value)
+    : FEditor(editor), FSet(set), FSaved(static_cast<uptr_t>(editor.Send(get)))
 {
-    FEngine.SendScintilla(FSet, value);
+    FEditor.Send(FSet, value);
 }
 
 TEngineSetting::~TEngineSetting()
 {
-    FEngine.SendScintilla(FSet, FSaved);
+    FEditor.Send(FSet, FSaved);
 }
 
 TScintilla::TScintilla(QWidget *parent)

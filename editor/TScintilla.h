@@ -29,20 +29,21 @@ using TSciModifiedEvent =
 using TSciMessageRecorder =
     std::function<void(unsigned msg, uptr_t wParam, sptr_t lParam, const char *text)>;
 
+class TScintilla;
+
 // Holds one of the engine's own settings (the notification mask, undo collection) at a value
-// for a scope and puts the old value back however the scope ends. It talks to the engine
-// directly: this is the engine's bookkeeping, not a setting of the program's design.
+// for a scope and puts the old value back however the scope ends.
 class TEngineSetting {
 public:
-    TEngineSetting(QsciScintillaBase &engine, unsigned get, unsigned set, unsigned long value);
+    TEngineSetting(const TScintilla &editor, unsigned get, unsigned set, uptr_t value);
     ~TEngineSetting();
     TEngineSetting(const TEngineSetting &) = delete;
     TEngineSetting &operator=(const TEngineSetting &) = delete;
 
 private:
-    QsciScintillaBase &FEngine;
+    const TScintilla &FEditor;
     unsigned FSet;
-    unsigned long FSaved;
+    uptr_t FSaved;
 };
 
 // The editor control: one engine view, the current engine document, and every setting and
