@@ -3,7 +3,7 @@
 
 #include "app/Commands.h"
 #include "app/MenuBuilder.h"
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/FilePath.h"
 #include "editor/HighlighterSelection.h"
@@ -34,7 +34,7 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
     sdtMain = new TSciDocumentTabControl(sMain, this);
     setCentralWidget(sdtMain);
 
-    FDocuments = std::make_unique<TDocumentList>(
+    FDocuments = std::make_unique<TDocumentTabSync>(
         *sdtMain, *sMain, [this](const QString &fileName) { UpdateCaption(fileName); });
     FFileCommands = std::make_unique<TFileCommands>(
         *FDocuments, *sdtMain, *sMain, *FServices.Prompts,
@@ -79,7 +79,7 @@ void TfMain::FormCreate(QObject *)
     // 1. Without a streamer no file can be loaded or saved.
     sMain->SetStreamer(std::make_unique<TSciStreamDefault>());
     // 2. The entry for the tab the tab control has already made.
-    FDocuments->AddOpenFile(UntitledFileName, true);
+    FDocuments->OpenFiles.AddOpenFile(UntitledFileName, true);
     // 3. The file named on the command line.
     Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); },
         "opening the start-up file");

@@ -14,7 +14,7 @@ class QMenuBar;
 class QToolBar;
 class TScintilla;
 class TSciDocumentTabControl;
-class TDocumentList;
+class TDocumentTabSync;
 class TFileCommands;
 class TOpenFiles;
 
@@ -77,7 +77,7 @@ public:
     QMenu *TBXSubmenuItem6 = nullptr; // the Highlighter drop-down of tbxView
 
     TOpenFiles &OpenFiles();
-    TDocumentList &Documents() { return *FDocuments; }
+    TDocumentTabSync &Documents() { return *FDocuments; }
     TFileCommands &FileCommands() { return *FFileCommands; }
 
     // Handlers.
@@ -124,6 +124,6 @@ private:
     void ShowError(const QString &text);
 
     TServices FServices;
-    std::unique_ptr<TDocumentList> FDocuments;
+    std::unique_ptr<TDocumentTabSync> FDocuments;
     std::unique_ptr<TFileCommands> FFileCommands;
 };

@@ -18,7 +18,7 @@
 // writes, which wait for the disk, and the checks, which ask it, in wall-clock time.
 //
 //   bench_transfer [directory]     (files are made in a temporary directory by default)
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/files/FileIdentity.h"
 #include "editor/TSciStreamDefault.h"
@@ -168,7 +168,7 @@ void OpenAndSaveTable(const QString &dir, const std::vector<double> &hashes)
             if (run + 1 < Runs)
                 program.W().FileCommands().Close();
         }
-        TDocumentList &documents = program.W().Documents();
+        TDocumentTabSync &documents = program.W().Documents();
 
         std::vector<double> command, plain, check, touched;
         for (int run = 0; run < SaveRuns; ++run) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/FileCommands.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileDialogs.h"
 #include "editor/files/Files.h"
 #include "editor/FilePath.h"
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-TFileCommands::TFileCommands(TDocumentList &documents, TSciDocumentTabControl &tabs,
+TFileCommands::TFileCommands(TDocumentTabSync &documents, TSciDocumentTabControl &tabs,
                              TScintilla &editor, IPrompts &prompts, TFileCommandHooks hooks)
     : dOpen(MakeOpenDialog()), dSave(MakeSaveDialog()), FDocuments(documents), FTabs(tabs),
       FEditor(editor), FPrompts(prompts), FHooks(std::move(hooks))
@@ -22,7 +22,7 @@ TFileCommands::TFileCommands(TDocumentList &documents, TSciDocumentTabControl &t
 
 void TFileCommands::New()
 {
-    FDocuments.AddOpenFile(UntitledFileName, true);
+    FDocuments.OpenFiles.AddOpenFile(UntitledFileName, true);
     FTabs.NewDocument();
 }
 
@@ -194,9 +194,9 @@ void TFileCommands::Close()
 {
     if (!ConfirmSave())
         return;
-    FDocuments.RemoveOpenFile(FTabs.CurrentIndex());
+    FDocuments.OpenFiles.RemoveOpenFile(FTabs.CurrentIndex());
     if (FDocuments.OpenFiles.Count() == 0)
-        FDocuments.AddOpenFile(UntitledFileName, true);
+        FDocuments.OpenFiles.AddOpenFile(UntitledFileName, true);
     FTabs.CloseCurrent();
 }
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class TDocumentList;
+class TDocumentTabSync;
 struct oFile;
 class TScintilla;
 class TSciDocumentTabControl;
@@ -24,7 +24,7 @@ struct TFileCommandHooks {
 // notification reads the list at the new current index.
 class TFileCommands {
 public:
-    TFileCommands(TDocumentList &documents, TSciDocumentTabControl &tabs, TScintilla &editor,
+    TFileCommands(TDocumentTabSync &documents, TSciDocumentTabControl &tabs, TScintilla &editor,
                   IPrompts &prompts, TFileCommandHooks hooks);
 
     TFileDialog dOpen;
@@ -46,7 +46,7 @@ private:
     bool MayOverwrite(const oFile &entry, const QString &path);
     void WriteCurrent(oFile &entry, const QString &path);
 
-    TDocumentList &FDocuments;
+    TDocumentTabSync &FDocuments;
     TSciDocumentTabControl &FTabs;
     TScintilla &FEditor;
     IPrompts &FPrompts;

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "app/Pictures.h"
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

@@ -5,7 +5,7 @@
 #include "app/QtPrompts.h"
 #include "documents/FileDialogs.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

@@ -2,7 +2,7 @@
 // The open-files list and the tabs moving in step; change tracking; tab switching.
 #include "TestSupport.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

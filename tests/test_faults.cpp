@@ -5,7 +5,7 @@
 // each fault: the replace, and the writing in place that a hard-linked file takes.
 #include "FileFixtures.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

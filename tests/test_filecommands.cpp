@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/CloseOnTerminate.h"
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "documents/OpenFiles.h"
 #include "editor/HighlighterSelection.h"

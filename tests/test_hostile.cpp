@@ -3,7 +3,7 @@
 // character as exactly its UTF-8 bytes, and survives lexing, folding and the fold walks.
 #include "TestSupport.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciDocumentTabControl.h"

@@ -4,7 +4,7 @@
 // fit in memory, with an error box after which the program goes on with its documents intact.
 #include "TestSupport.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"

@@ -5,7 +5,7 @@
 // test_faults.
 #include "FileFixtures.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

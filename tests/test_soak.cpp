@@ -6,7 +6,7 @@
 // Longer runs: QUARN_SOAK_OPS=200000 [QUARN_SOAK_SEED=n] ./build/tests/test_soak
 #include "TestSupport.h"
 
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciDocumentTabControl.h"

@@ -8,18 +8,17 @@
 class TScintilla;
 class TSciDocumentTabControl;
 
-// Keeps the open-files list and the tabs in step: change tracking, the reaction to a tab
-// change, and moving to the previous or next tab.
-class TDocumentList {
+// Keeps the open-files list and the tabs in step: it owns the list (the only place it is
+// changed is through OpenFiles, always before the tabs), marks the current entry modified on
+// user edits, reacts to a tab change, and moves to the previous or next tab.
+class TDocumentTabSync {
 public:
     using TCaptionHook = std::function<void(const QString &fileName)>;
 
-    TDocumentList(TSciDocumentTabControl &tabs, TScintilla &editor, TCaptionHook updateCaption);
+    TDocumentTabSync(TSciDocumentTabControl &tabs, TScintilla &editor, TCaptionHook updateCaption);
 
     TOpenFiles OpenFiles;
 
-    void AddOpenFile(const QString &name, bool untitled) { OpenFiles.AddOpenFile(name, untitled); }
-    void RemoveOpenFile(int index) { OpenFiles.RemoveOpenFile(index); }
     int CurrentIndex() const;
     oFile &Current() { return OpenFiles[CurrentIndex()]; }
 

@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/DocumentList.h"
+#include "documents/DocumentTabSync.h"
 
 #include "editor/DocumentSettings.h"
 #include "editor/TSciDocumentTabControl.h"
 
 using S = QsciScintillaBase;
 
-TDocumentList::TDocumentList(TSciDocumentTabControl &tabs, TScintilla &editor,
+TDocumentTabSync::TDocumentTabSync(TSciDocumentTabControl &tabs, TScintilla &editor,
                              TCaptionHook updateCaption)
     : FTabs(tabs), FEditor(editor), FUpdateCaption(std::move(updateCaption))
 {
 }
 
-int TDocumentList::CurrentIndex() const
+int TDocumentTabSync::CurrentIndex() const
 {
     return FTabs.CurrentIndex();
 }
 
-void TDocumentList::Modified(int modificationType)
+void TDocumentTabSync::Modified(int modificationType)
 {
     constexpr int change = S::SC_MOD_INSERTTEXT | S::SC_MOD_DELETETEXT;
     if ((modificationType & change) && (modificationType & S::SC_PERFORMED_USER)) {
@@ -27,7 +27,7 @@ void TDocumentList::Modified(int modificationType)
     }
 }
 
-void TDocumentList::TabChanged()
+void TDocumentTabSync::TabChanged()
 {
     const int index = FTabs.CurrentIndex();
     if (index < OpenFiles.Count())
@@ -39,7 +39,7 @@ void TDocumentList::TabChanged()
     FEditor.SetTabWidth(indentation.TabWidth);
 }
 
-void TDocumentList::Previous()
+void TDocumentTabSync::Previous()
 {
     const int index = FTabs.CurrentIndex();
     if (index > 0) {
@@ -48,7 +48,7 @@ void TDocumentList::Previous()
     }
 }
 
-void TDocumentList::Next()
+void TDocumentTabSync::Next()
 {
     const int index = FTabs.CurrentIndex();
     if (index < FTabs.Count() - 1) {
