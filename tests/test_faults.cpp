@@ -115,6 +115,9 @@ private slots:
         e.CheckUnsaved(original);
         for (const QString &name : names)
             QCOMPARE(ReadFileBytes(name), original);
+        // Nothing is left behind: no temporary file, no copy of the old bytes.
+        QCOMPARE(QDir(tmp.filePath("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 names.size());
 
         QVERIFY(small.Remount("size=4m"));
         e.W().aSaveExecute(nullptr);

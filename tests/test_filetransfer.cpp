@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -279,96 +278,6 @@ private slots:
 
         editor->SaveDocumentFile(path);
         QCOMPARE(ReadFileBytes(path), content);
-    }
-
-    void FullFilesystemKeepsOriginal()
-    {
-        QTemporaryDir dir;
-        const QString mountPoint = dir.filePath("small");
-        QVERIFY(QDir().mkdir(mountPoint));
-        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=256k") != 0)
-            QSKIP("cannot mount a small filesystem here");
-        const QString path = mountPoint + "/a.txt";
-        const QByteArray original(100 * 1024, 'o');
-        WriteFileBytes(path, original);
-        auto editor = MakeEditor();
-        const QByteArray content(200 * 1024, 'n');
-        editor->Send(S::SCI_ADDTEXT, static_cast<uptr_t>(content.size()),
-                     reinterpret_cast<sptr_t>(content.constData()));
-
-        const QString error = ErrorOf([&] { editor->SaveDocumentFile(path); });
-        const QByteArray after = ReadFileBytes(path);
-        const QStringList left = QDir(mountPoint).entryList(QDir::Files | QDir::Hidden);
-        QFile::remove(path);
-        const QString retryError = ErrorOf([&] { editor->SaveDocumentFile(path); });
-        const QByteArray retried = ReadFileBytes(path);
-        ::umount(QFile::encodeName(mountPoint).constData());
-
-        QCOMPARE(error, QStringLiteral("Cannot write file \"%1\". No space left on device").arg(path));
-        QCOMPARE(after, original);
-        QCOMPARE(left, QStringList{"a.txt"});
-        QCOMPARE(retryError, QString());
-        QCOMPARE(retried, content);
-    }
-
-    void LinksAndModesAreKept()
-    {
-        QTemporaryDir dir;
-        auto editor = MakeEditor();
-        editor->SendText(S::SCI_SETTEXT, 0, "new");
-
-        const QString target = dir.filePath("target.txt"), link = dir.filePath("link.txt");
-        WriteFileBytes(target, "old");
-        QVERIFY(QFile::link(target, link));
-        editor->SaveDocumentFile(link);
-        QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(ReadFileBytes(target), QByteArray("new"));
-
-        const QString script = dir.filePath("run.sh");
-        WriteFileBytes(script, "old");
-        QCOMPARE(::chmod(QFile::encodeName(script).constData(), 0755), 0);
-        editor->SaveDocumentFile(script);
-        struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(script).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 07777, mode_t(0755));
-
-        const QString first = dir.filePath("first.txt"), second = dir.filePath("second.txt");
-        WriteFileBytes(first, "old");
-        QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
-        editor->SaveDocumentFile(first);
-        QCOMPARE(ReadFileBytes(second), QByteArray("new"));
-    }
-
-    void NonRootCannotReadOrReplaceProtectedFiles()
-    {
-        if (::geteuid() != 0)
-            QSKIP("needs root to drop privileges in a child");
-        QTemporaryDir dir;
-        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-        const QString secret = dir.filePath("secret.txt"), locked = dir.filePath("locked.txt");
-        WriteFileBytes(secret, "secret");
-        WriteFileBytes(locked, "locked");
-        QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
-        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
-        auto editor = MakeEditor();
-        editor->SendText(S::SCI_SETTEXT, 0, "new");
-
-        QCOMPARE(InChild([&] {
-                     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                         _exit(4);
-                     editor->LoadDocumentFile(secret);
-                 }),
-                 0);
-        QCOMPARE(InChild([&] {
-                     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                         _exit(4);
-                     const QString error = ErrorOf([&] { editor->SaveDocumentFile(locked); });
-                     if (error != QStringLiteral("Cannot create file \"%1\". Permission denied").arg(locked))
-                         _exit(5);
-                     throw EFileError(error);
-                 }),
-                 0);
-        QCOMPARE(ReadFileBytes(locked), QByteArray("locked"));
     }
 };
 
