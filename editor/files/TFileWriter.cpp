@@ -98,6 +98,17 @@ void FlushFolder(const QByteArray &folder)
 TFileWriter::TFileWriter(const QString &path, std::int64_t size)
     : FPath(path), FTarget(QFile::encodeName(path)), FSize(size)
 {
+    // A constructor that throws runs no destructor: what was opened or made so far goes here.
+    try {
+        Open();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+void TFileWriter::Open()
+{
     struct stat linkStat {};
     bool dangling = false;
     if (::lstat(FTarget.constData(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
@@ -356,13 +367,21 @@ void TFileWriter::Reserve()
 
 TFileWriter::~TFileWriter()
 {
+    Release();
+}
+
+void TFileWriter::Release()
+{
     if (FFd >= 0)
         ::close(FFd);
+    FFd = -1;
     if (!FCommitted && !FTemp.isEmpty())
         ::unlink(FTemp.constData());
     // Once the file's bytes have changed, a copy not yet removed holds the only whole version.
     if (!FTouched && !FCopy.isEmpty())
         ::unlink(FCopy.constData());
+    FTemp.clear();
+    FCopy.clear();
 }
 
 void TFileWriter::Fail(const char *format, int error)

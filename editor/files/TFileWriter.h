@@ -57,6 +57,8 @@ public:
     const struct stat &Final() const { return FFinal; }
 
 private:
+    void Open();
+    void Release();
     [[noreturn]] void Fail(const char *format, int error);
     bool ReplaceRefused();
     bool OpenTemporary();
