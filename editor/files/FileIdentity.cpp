@@ -8,10 +8,13 @@
 #include <new>
 #include <vector>
 
-// Debian's libxxhash picks the widest vector unit the processor has when the program runs:
-// about twice as fast as the portable form a header-only build gives, and apt's own library
-// depends on it, so every Debian system has it.
+// Debian's libxxhash, whose dispatching entry points pick the widest vector unit the processor
+// has when the program runs (AVX2 where there is one): two to three times as fast as the
+// portable form. apt's own library depends on it, so every Debian system has it.
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace {
 
