@@ -161,7 +161,9 @@ void TfMain::ShowError(const QString &text)
 void TfMain::closeEvent(QCloseEvent *event)
 {
     bool canClose = false;
+    FClosing = true;
     Run([&] { canClose = FormCloseQuery(this); }, "closing the window");
+    FClosing = false;
     event->setAccepted(canClose);
 }
 

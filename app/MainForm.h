@@ -116,6 +116,8 @@ public:
     void Run(const std::function<void()> &command, const QAction *what);
 
     QMenu *createPopupMenu() override;
+    // Whether the window is asking its close questions right now.
+    bool Closing() const { return FClosing; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -126,4 +128,5 @@ private:
     TServices FServices;
     std::unique_ptr<TDocumentTabSync> FDocuments;
     std::unique_ptr<TFileCommands> FFileCommands;
+    bool FClosing = false;
 };

@@ -91,8 +91,8 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const TMessageBox &box, QWidget *ow
         qt->setEscapeButton(ok);
     } else {
         QPushButton *yes = qt->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        qt->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        qt->setDefaultButton(yes);
+        QPushButton *no = qt->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        qt->setDefaultButton(box.Default == TMsgAnswer::No ? no : yes);
         // Escape and the close button must not count as No, which would discard the changes:
         // they press a hidden button that is neither answer.
         QPushButton *none = qt->addButton(QMessageBox::Cancel);

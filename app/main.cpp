@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     TQtServices services(QCoreApplication::arguments().mid(1));
     TfMain fMain(services.Services());
     services.SetOwner(&fMain);
-    TCloseOnTerminate closeOnTerminate(&fMain);
+    TCloseOnTerminate closeOnTerminate(&fMain, [&fMain] { return fMain.Closing(); });
     fMain.show();
     return app.exec();
 }

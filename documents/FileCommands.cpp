@@ -98,8 +98,8 @@ void TFileCommands::Save()
 
 // The document's own file, written by another program since it was loaded or saved here, is
 // replaced only on a clear Yes: otherwise the other program's bytes would be gone without a
-// word. No leaves file and document as they are (within Close and Exit, the document stays
-// open, as after a failed save).
+// word. No, and Enter, leave file and document as they are (within Close and Exit, the document
+// stays open, as after a failed save).
 bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path)
 {
     if (!ChangedOnDisk(path, entry.Disk))
@@ -109,7 +109,7 @@ bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path)
         QStringLiteral("The file \"%1\" has been changed by another program since it was opened "
                        "or saved here. Replace it with this document?")
             .arg(FileNamePart(path)),
-        TMsgIcon::Question, TMsgButtons::YesNo};
+        TMsgIcon::Question, TMsgButtons::YesNo, TMsgAnswer::No};
     return FPrompts.Show(question) == TMsgAnswer::Yes;
 }
 
@@ -118,12 +118,40 @@ bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path)
 // another program's.
 void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
 {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    const bool existed = ::stat(native.constData(), &before) == 0;
+    const TFileIdentity previous = entry.Disk;
     try {
         entry.Disk = FEditor.SaveDocumentFile(path);
     } catch (...) {
         if (path == entry.FileName && ChangedOnDisk(path, entry.Disk))
             entry.Disk = TFileIdentity();
         throw;
+    }
+    RememberOwnWrite(entry, previous, existed ? &before : nullptr);
+}
+
+// Other tabs may hold the same file (each opening of a file is a tab of its own): our own write
+// is no other program's change to them. Each tab that remembered the file as it was before this
+// save, and whose name still reaches the file now written, remembers the new one; a change by
+// another program before the save was answered by this save's question, or is overwritten
+// anyway by what the user chose to save.
+void TFileCommands::RememberOwnWrite(const oFile &saved, const TFileIdentity &previous,
+                                     const struct stat *before)
+{
+    TOpenFiles &files = FDocuments.OpenFiles;
+    for (int k = 0; k < files.Count(); ++k) {
+        oFile &other = files[k];
+        if (&other == &saved || other.IsUntitled || !other.Disk.Known)
+            continue;
+        const bool sameAsBefore =
+            (previous.Known && other.Disk.Device == previous.Device && other.Disk.Inode == previous.Inode) ||
+            (before && other.Disk.SameFile(*before));
+        struct stat now {};
+        if (sameAsBefore && ::stat(QFile::encodeName(other.FileName).constData(), &now) == 0 &&
+            saved.Disk.SameFile(now))
+            other.Disk = saved.Disk;
     }
 }
 

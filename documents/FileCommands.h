@@ -9,6 +9,8 @@
 
 class TDocumentTabSync;
 struct oFile;
+struct TFileIdentity;
+struct stat;
 class TScintilla;
 class TSciDocumentTabControl;
 
@@ -45,6 +47,7 @@ public:
 private:
     bool MayOverwrite(const oFile &entry, const QString &path);
     void WriteCurrent(oFile &entry, const QString &path);
+    void RememberOwnWrite(const oFile &saved, const TFileIdentity &previous, const struct stat *before);
 
     TDocumentTabSync &FDocuments;
     TSciDocumentTabControl &FTabs;

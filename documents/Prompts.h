@@ -25,6 +25,8 @@ struct TMessageBox {
     QString Text;
     TMsgIcon Icon = TMsgIcon::Information;
     TMsgButtons Buttons = TMsgButtons::Ok;
+    // What Enter answers in a Yes/No box.
+    TMsgAnswer Default = TMsgAnswer::Yes;
 };
 
 // The questions the program asks the user. The window provides the real dialogs; tests answer

@@ -281,20 +281,38 @@ private slots:
         QVERIFY(f.Prompts.BoxesSeen.empty());
     }
 
-    void TerminateSignalClosesAsTheCloseButtonDoes()
+    void ClosingSignalsCloseAsTheCloseButtonDoes_data()
     {
-        // A changed document: SIGTERM asks about it; refused, the window stays; on No it closes.
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP (the terminal went away)") << SIGHUP;
+        QTest::newRow("SIGINT (Ctrl+C in the terminal)") << SIGINT;
+    }
+
+    void ClosingSignalsCloseAsTheCloseButtonDoes()
+    {
+        // A changed document: the signal asks about it, and a second signal while the question
+        // is up changes nothing; refused, the window stays; on No it closes.
+        QFETCH(int, signal);
         TWindowFixture f;
         TfMain &w = f.W();
         w.show();
-        TCloseOnTerminate closeOnTerminate(&w);
+        TCloseOnTerminate closeOnTerminate(&w, [&w] { return w.Closing(); });
         Type(w, "x");
         f.Prompts.BoxAnswers = {TMsgAnswer::Other, TMsgAnswer::No};
-        std::raise(SIGTERM);
+        f.Prompts.OnBox = [&](const TMessageBox &) {
+            QVERIFY(w.Closing());
+            std::raise(signal);
+            QCoreApplication::processEvents();
+        };
+        std::raise(signal);
         QTRY_COMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
         QCOMPARE(f.Prompts.BoxesSeen[0].Title, QStringLiteral("Confirm"));
+        QTest::qWait(300);
         QVERIFY(w.isVisible());
-        std::raise(SIGTERM);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+        f.Prompts.OnBox = nullptr;
+        std::raise(signal);
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
     }

@@ -4,12 +4,16 @@
 // document was loaded from or last saved to, and only then.
 #include "FileFixtures.h"
 
+#include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
 #include "documents/OpenFiles.h"
+#include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
+#include "editor/files/Files.h"
 
 #include <QtTest>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +117,7 @@ private slots:
             QCOMPARE(box.Text, Question("a.php"));
             QCOMPARE(box.Icon, TMsgIcon::Question);
             QCOMPARE(box.Buttons, TMsgButtons::YesNo);
+            QCOMPARE(box.Default, TMsgAnswer::No); // Enter writes nothing
             QCOMPARE(ReadFileBytes(path), theirs);
             QVERIFY(f.W().OpenFiles()[0].Modified);
 
@@ -166,6 +171,106 @@ private slots:
         QCOMPARE(f.Prompts.BoxesSeen.size(), seen + 1);
         QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("b.php"));
         QCOMPARE(ReadFileBytes(other), QByteArray("<?php 2; ?>"));
+    }
+
+    // The same file open in two tabs: each tab's save is the program's own write to the others,
+    // so none asks; another program's change still asks in every tab that holds the file.
+    void TabsOfOneFileNeverAskAboutEachOther()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php"), link = tmp.filePath("link.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        QVERIFY(QFile::link(path, link));
+        TWindowFixture f({path});
+        f.W().FileCommands().OpenDocument(path);
+        f.W().FileCommands().OpenDocument(link);
+        QCOMPARE(f.W().OpenFiles().Count(), 3);
+        for (int round = 0; round < 2; ++round) {
+            for (int tab = 0; tab < 3; ++tab) {
+                f.W().sdtMain->Activate(tab);
+                f.W().Documents().TabChanged();
+                QTest::keyClicks(f.W().sMain, QString::number(tab));
+                f.W().aSaveExecute(nullptr);
+                QVERIFY(f.Prompts.BoxesSeen.empty());
+                QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+            }
+        }
+        Change(path, TChange::RenamedOver);
+        for (int tab = 0; tab < 3; ++tab) {
+            f.W().sdtMain->Activate(tab);
+            f.W().Documents().TabChanged();
+            f.Prompts.BoxAnswers = {TMsgAnswer::No};
+            f.W().aSaveExecute(nullptr);
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(tab + 1));
+        }
+        QCOMPARE(ReadFileBytes(path), QByteArray("<?php 3; ?>"));
+    }
+
+    // Times tell a later write only when they were older than the file system's granularity
+    // when remembered: otherwise the bytes are compared even where every time is as it was.
+    void RecentTimesAreCheckedByTheBytes_data()
+    {
+        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<bool>("wholeSeconds");
+        QTest::addColumn<bool>("compareBytes");
+        QTest::newRow("just written") << qint64(0) << false << true;
+        QTest::newRow("a second old") << qint64(1000) << false << false;
+        QTest::newRow("whole seconds, a second old") << qint64(1000) << true << true;
+        QTest::newRow("whole seconds, a minute old") << qint64(60000) << true << false;
+        QTest::newRow("from the future") << qint64(-60000) << false << true;
+    }
+    void RecentTimesAreCheckedByTheBytes()
+    {
+        QFETCH(qint64, ageMs);
+        QFETCH(bool, wholeSeconds);
+        QFETCH(bool, compareBytes);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        struct stat st {};
+        QVERIFY(::stat(Native(path).constData(), &st) == 0);
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 at = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - ageMs * 1000000;
+        st.st_mtim = st.st_ctim = timespec{at / 1000000000, wholeSeconds ? 0 : at % 1000000000 + 1};
+        TFileIdentity identity = TFileIdentity::Of(st, 0);
+        QCOMPARE(identity.CompareBytes, compareBytes);
+
+        // Everything the same but the bytes (a wrong hash stands for them).
+        QVERIFY(::stat(Native(path).constData(), &st) == 0);
+        identity = TFileIdentity::Of(st, 12345);
+        identity.CompareBytes = compareBytes;
+        QCOMPARE(ChangedOnDisk(path, identity), compareBytes);
+    }
+
+    // A name that cannot be looked at is no file that is not there: the save is refused with
+    // the system's reason instead of writing unasked.
+    void NameThatCannotBeLookedAtIsRefused()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath("closed");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + "/a.php";
+        WriteFileBytes(path, "<?php 1; ?>");
+        QVERIFY(::chmod(Native(folder).constData(), 0700) == 0);
+        TFileIdentity remembered;
+        remembered.Known = true;
+        const int status = InChildAsNobody([&] {
+            bool refused = false;
+            try {
+                ChangedOnDisk(path, remembered);
+            } catch (const EFileError &e) {
+                refused = QString::fromStdString(e.what()) ==
+                          FileErrorText(FileErrorFormat::Create, path, EACCES);
+            }
+            try {
+                IsOtherExistingFile(path, QString());
+                refused = false;
+            } catch (const EFileError &) {
+            }
+            ::_exit(refused ? 0 : 1);
+        });
+        QCOMPARE(status, 0);
     }
 
     // Within Close and Exit, No to the question keeps that document open and modified, as a

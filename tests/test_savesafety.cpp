@@ -127,7 +127,9 @@ private slots:
     }
 
     // A name that is not valid UTF-8 cannot be carried through the program's text: it is
-    // refused by name, and the file that the text would reach instead is never touched.
+    // refused by name, and the file that the text would reach instead is never touched. Where a
+    // file of the very name the text gives exists (valid UTF-8 holding U+FFFD), that file is
+    // meant: it opens and saves, whatever stands beside it.
     void InvalidUtf8NameNeverReachesAnotherFile()
     {
         QTemporaryDir tmp;
@@ -135,15 +137,14 @@ private slots:
         const QString text = QFile::decodeName(raw);
         QVERIFY(text.contains(QChar(0xFFFD)));
         const QString other = tmp.path() + "/caf" + QChar(0xFFFD) + ".php";
+        QCOMPARE(other, text);
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, "orig", 4), ssize_t(4));
         ::close(fd);
         const QString refusal = QStringLiteral("\". The name on disk is not valid UTF-8 (caf\\xE9.php); "
                                                "rename it to use it here.");
-        for (const bool otherExists : {false, true}) {
-            if (otherExists)
-                WriteFileBytes(other, "other");
+        {
             TWindowFixture f({text});
             QCOMPARE(LastBox(f.Prompts), "Cannot open file \"" + text + refusal);
             QVERIFY(f.W().OpenFiles()[0].IsUntitled);
@@ -157,13 +158,24 @@ private slots:
             f.W().aSaveAsExecute(nullptr);
             QCOMPARE(LastBox(f.Prompts), "Cannot create file \"" + text + refusal);
             QVERIFY(f.W().OpenFiles()[0].Modified);
+            QVERIFY(!QFile::exists(other));
+        }
+        {
+            WriteFileBytes(other, "other");
+            TWindowFixture f({text});
+            QVERIFY(f.Prompts.BoxesSeen.empty());
+            QCOMPARE(f.W().OpenFiles()[0].FileName, other);
+            QCOMPARE(f.W().sMain->Text(), QByteArray("other"));
+            QTest::keyClicks(f.W().sMain, "new");
+            f.W().aSaveExecute(nullptr);
+            QVERIFY(f.Prompts.BoxesSeen.empty());
+            QCOMPARE(ReadFileBytes(other), QByteArray("newother"));
         }
         const int rfd = ::open(raw.constData(), O_RDONLY);
         char buffer[16];
         QCOMPARE(::read(rfd, buffer, sizeof buffer), ssize_t(4));
         ::close(rfd);
         QCOMPARE(QByteArray(buffer, 4), QByteArray("orig"));
-        QCOMPARE(ReadFileBytes(other), QByteArray("other"));
         ::unlink(raw.constData()); // a name the temporary folder's own clean-up cannot reach
     }
 
@@ -420,6 +432,22 @@ private slots:
             QCOMPARE(f.W().windowTitle(), QStringLiteral("page.php - quarn"));
         }
         QCOMPARE(ReadFileBytes(page), QByteArray("page"));
+
+        // A file of the kernel's looks regular: what it says to the write is the reason given.
+        const QString version = tmp.filePath("version.php");
+        QVERIFY(QFile::link(QStringLiteral("/proc/version"), version));
+        const QByteArray before = ReadFileBytes(QStringLiteral("/proc/version"));
+        f.Prompts.FileAnswers.push_back(version);
+        f.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes); // it exists: replace it
+        f.W().aSaveAsExecute(nullptr);
+        const QString reason = ::geteuid() == 0 ? QString::fromLocal8Bit(std::strerror(EIO))
+                                                : QString::fromLocal8Bit(std::strerror(EACCES));
+        QVERIFY2(LastBox(f.Prompts).startsWith(QStringLiteral("Cannot %1 file \"%2\". %3")
+                                                   .arg(::geteuid() == 0 ? "write" : "create", version, reason)),
+                 qPrintable(LastBox(f.Prompts)));
+        QCOMPARE(f.W().OpenFiles()[0].FileName, page);
+        QCOMPARE(ReadFileBytes(QStringLiteral("/proc/version")), before);
+        QVERIFY(QDir(tmp.path()).entryList({QStringLiteral(".*quarn*")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     }
 
     // In an append-only folder entries can be added but never removed or renamed: saving

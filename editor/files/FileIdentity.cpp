@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/files/FileIdentity.h"
 
+#include "editor/files/FileError.h"
 #include "editor/files/Posix.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -21,6 +25,34 @@ namespace {
 bool SameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::int64_t Nanoseconds(const timespec &t)
+{
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// How far apart two writes must be for the file's times to tell them apart. A file system that
+// keeps whole seconds shows it in its times (no fraction in either): FAT keeps two seconds, so
+// two are assumed. Elsewhere the system stamps files from a clock that moves one tick at a
+// time (a few milliseconds); a tenth of a second is clear of any tick and of a remote file
+// system's rounding.
+std::int64_t Granularity(const struct stat &st)
+{
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0)
+        return 2 * std::int64_t(1000000000);
+    return 100 * std::int64_t(1000000);
+}
+
+// Whether another write after the remembered one must show in the times: they were older than
+// the granularity when remembered. Times from the future (another machine's clock) are not.
+bool TimesTellLaterWrites(const struct stat &st)
+{
+    timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const std::int64_t latest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+    return Nanoseconds(now) - latest > Granularity(st);
 }
 
 // The hash of the file's bytes; false when it cannot be read to the end.
@@ -50,6 +82,7 @@ TFileIdentity TFileIdentity::Of(const struct stat &st, std::uint64_t hash)
     identity.Modified = st.st_mtim;
     identity.Changed = st.st_ctim;
     identity.Hash = hash;
+    identity.CompareBytes = !TimesTellLaterWrites(st);
     return identity;
 }
 
@@ -85,11 +118,16 @@ bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
         return false;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw EFileError(FileErrorText(FileErrorFormat::Create, path, errno));
+    }
+    if (!S_ISREG(st.st_mode))
         return false;
     if (st.st_size != remembered.Size)
         return true;
-    if (st.st_dev == remembered.Device && st.st_ino == remembered.Inode &&
+    if (!remembered.CompareBytes && remembered.SameFile(st) &&
         SameTime(st.st_mtim, remembered.Modified) && SameTime(st.st_ctim, remembered.Changed))
         return false;
     std::uint64_t hash = 0;

@@ -25,8 +25,11 @@ struct TFileIdentity {
     timespec Modified{};
     timespec Changed{};
     std::uint64_t Hash = 0; // of the bytes as they passed through the load or the save
+    bool CompareBytes = false; // the times were too recent to tell a later write
 
+    // The identity of the file st describes, remembered now.
     static TFileIdentity Of(const struct stat &st, std::uint64_t hash);
+    bool SameFile(const struct stat &st) const { return Known && st.st_dev == Device && st.st_ino == Inode; }
 };
 
 // A 64-bit hash of a stream of bytes, taken chunk by chunk as they pass (XXH3).
@@ -46,8 +49,10 @@ private:
 };
 
 // Whether the file at path is no longer the one remembered: another inode, size or time, and
-// where only the inode or the times differ, other bytes. False when nothing is remembered and
-// when the file is gone (saving then writes it anew, no one's bytes are lost), and for anything
-// that is not a regular file (the save refuses that itself). A file that cannot be read for the
-// comparison counts as changed: the user decides.
+// where only the inode or the times differ, or the times were not to be trusted, other bytes.
+// False when nothing is remembered and when the file is gone (saving then writes it anew, no
+// one's bytes are lost), and for anything that is not a regular file (the save refuses that
+// itself). A file that cannot be read for the comparison counts as changed: the user decides.
+// A name that cannot be looked at (a folder we may not search, a link the system refuses to
+// follow) raises EFileError with the system's reason: nothing there is known to be safe.
 bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -31,7 +32,8 @@ QString Escaped(const QByteArray &name)
 }
 
 // An entry of folder whose bytes differ from what the name's text gives but which reads as the
-// same text: the name the user meant, which the text cannot reach.
+// same text: the name the user meant, which the text cannot reach. None where an entry has the
+// very bytes of the text: a valid name is taken as it stands, whatever stands beside it.
 QByteArray OtherSpelling(const QString &folder, const QString &name)
 {
     const QByteArray wanted = QFile::encodeName(name);
@@ -39,15 +41,16 @@ QByteArray OtherSpelling(const QString &folder, const QString &name)
     if (!dir)
         return {};
     QByteArray found;
+    bool exact = false;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray raw(entry->d_name);
-        if (raw != wanted && QFile::decodeName(raw) == name) {
+        if (raw == wanted)
+            exact = true;
+        else if (found.isEmpty() && QFile::decodeName(raw) == name)
             found = raw;
-            break;
-        }
     }
     ::closedir(dir);
-    return found;
+    return exact ? QByteArray() : found;
 }
 
 } // namespace
@@ -75,7 +78,13 @@ QString AbsoluteFilePath(const QString &path)
 bool IsOtherExistingFile(const QString &path, const QString &own)
 {
     struct stat target {};
-    if (::stat(QFile::encodeName(path).constData(), &target) != 0 || !S_ISREG(target.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0) {
+        if (errno == ENOENT)
+            return false;
+        // Something may be there: never taken for nothing, which would replace it unasked.
+        throw EFileError(FileErrorText(FileErrorFormat::Create, path, errno));
+    }
+    if (!S_ISREG(target.st_mode))
         return false;
     if (own.isEmpty())
         return true;

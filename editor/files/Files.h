@@ -11,20 +11,9 @@
 // program) and looked at again through the descriptor that is read. Only a regular file below
 // 2 GiB is read; a failed read is never taken for the end of the file.
 //
-// Saving (TFileWriter), its route chosen before a byte is written:
-// - Replace, the usual route: a temporary file beside the target, unnamed while it fills, given
-//   the old file's owner, attributes and mode, flushed and renamed over it. A crash leaves the
-//   old file whole and nothing else.
-// - In place, where a replace would change the file for others or cannot be done: a hard-linked
-//   file, a link naming no file yet, a folder we may not write to, an append-only folder, a
-//   bind-mounted file, another user's file in a sticky folder, a file whose owner or attributes
-//   a new file cannot take. The old bytes are first copied beside the file (or to the system's
-//   temporary folder) and flushed; the file is overwritten, flushed and cut; the copy goes last.
-//   A crash leaves the file whole, or the copy whole.
-// - In place after a refused rename, where nothing could tell beforehand: the temporary file's
-//   name is removed first and the file is rewritten from its descriptor, as above.
-// Before either, the target must be a regular file (devices take bytes and give nothing back),
-// and the file commands ask before overwriting a file another program has changed since it was
+// Saving (TFileWriter, whose header tells its routes and why each exists): the file is found as
+// the system finds it for any program, its route chosen before a byte is written, and only a
+// regular file is written (devices take bytes and give nothing back). The file commands ask before overwriting a file another program has changed since it was
 // loaded or saved here (TFileIdentity, ChangedOnDisk).
 //
 // Names (FilePaths.h) are made absolute once and refused where their text cannot reach the

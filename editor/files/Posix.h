@@ -50,6 +50,15 @@ inline int OpenRetrying(const char *path, int flags, mode_t mode = 0)
     return fd;
 }
 
+inline int OpenAtRetrying(int folder, const char *path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do
+        fd = ::openat(folder, path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Reads at most size bytes at the descriptor's position: 0 at the end, -1 with errno.
 inline ssize_t ReadRetrying(int fd, char *buffer, std::size_t size)
 {

@@ -1,47 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/files/Posix.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <sys/stat.h>
 
 // Writes a file so that a failure never leaves a damaged file behind a success, a crash never
-// loses both the old and the new bytes, and a save never changes who owns the file or who may
-// read it. Only regular files are written: a device, a FIFO or a socket is refused before a byte
-// goes anywhere (a device would take the bytes and give nothing back; a FIFO with no reader
-// would block the program).
+// loses both the old and the new bytes, a save never changes who owns the file or who may read
+// it, and nothing new is readable by anyone else before the save is done.
 //
-// The usual route replaces the file atomically: the bytes go to an unnamed temporary file in the
-// same folder (a named one where the file system has no unnamed ones), which takes the old
-// file's owner, group, extended attributes (ACLs included) and mode before a byte is written,
-// is flushed to disk and renamed over the file. A crash before the rename leaves the old file
-// whole and, with an unnamed temporary file, nothing else.
+// The file is found as the system finds it for any program: the name is opened, links are
+// followed by the system (so its protections apply: a link another user planted in a shared
+// folder is refused, as it would be to any program), and everything after that works from the
+// descriptors of the file and of its folder, never from a path resolved here. Only a regular
+// file is written: a device, a FIFO or a socket is refused before a byte goes anywhere (a
+// device would take the bytes and give nothing back; a FIFO with no reader would block).
 //
-// Where the replace would change the file for others or cannot be done, the file is written in
-// place instead. The route is chosen up front wherever that can be known: a hard-linked file
-// (the other names must see the new bytes), a link that names no file yet, a folder we may not
-// write to, an append-only folder (its entries can be added but never removed or renamed), a
-// bind-mounted file (a mount point cannot be renamed over), another user's file in a sticky
-// folder, and a temporary file that cannot be given the owner or an attribute of the file.
-// A rename the target still refuses falls back to writing in place from the temporary file,
-// whose name is removed first, so that a crash during the rewrite leaves no copy behind.
+// The route is chosen once, before a byte is written (ChooseRoute):
+// - Replace, the usual route. The bytes go to a temporary file in the same folder: unnamed
+//   while it fills where the file system allows, else named, hidden and readable by us alone.
+//   Once its bytes are written and flushed it takes the old file's owner, group, extended
+//   attributes (ACLs included) and mode, gets a name if it had none, and is renamed over the
+//   file. A crash before the rename leaves the old file whole (and, with an unnamed temporary
+//   file, nothing else).
+// - In place, where a replace would change the file for others or cannot be done: a hard-linked
+//   file (its other names must see the new bytes), a link naming no file yet (the file is made
+//   where the link points), a bind-mounted file (a mount point cannot be renamed over), another
+//   user's file in a sticky folder (only its owner may replace it), and a file whose owner or
+//   group a new file of ours could not take. The old bytes are first copied to a hidden file
+//   beside it, readable by us alone, and flushed; the new length is reserved, so that a full
+//   disk is reported before a byte changes; the file is overwritten without being cut, flushed,
+//   and cut to its new length only then; the copy goes last. A crash leaves the file whole, old
+//   or new, or the copy whole; a failure after the overwrite began says where the copy is.
+// - In place with the copy in the system's temporary folder: as above, where the file's folder
+//   could not take a copy that could be removed again (an append-only folder, whose entries can
+//   be added but never removed or renamed; a folder we may not write to).
+// - A file of the kernel's (/proc, /sys and their kind): written as it stands, where it stands,
+//   with no temporary file, copy, reservation or cut, none of which means anything there; what
+//   the kernel answers to the write is what the user is told.
+// What no look can tell beforehand is met on the way: a folder that refuses the temporary file
+// sends the save in place, copy in the temporary folder; a rename the target refuses (another
+// device behind the same name, a protection seen only then), or old owner or attributes the new
+// file cannot take, rewrite the file in place from the temporary file, whose name is removed
+// first so that a crash during the rewrite leaves no copy behind.
 //
-// In place, the old bytes are first copied to a hidden file beside the target (in the system's
-// temporary folder where the target's folder cannot take one that could be removed again) and
-// flushed; the new length is reserved so that a full disk is reported before a byte changes;
-// the old bytes are overwritten without truncating, and the file is cut to its new length only
-// once every byte is written and flushed. The copy goes last. A crash thus leaves the file whole,
-// old or new, or the copy whole; a failure after the overwrite began says where the copy is.
-//
-// A symbolic link is followed: the file it points to gets the bytes, the link stays a link.
-// Every failure raises EFileError.
+// Every failure raises EFileError with the text the user sees.
 class TFileWriter {
 public:
-    enum class TRoute { Replace, InPlace };
+    enum class TRoute { Replace, InPlace, InPlaceCopyInTemporaryFolder, KernelFile };
+    struct TRouteChoice {
+        TRoute Route;
+        const char *Why;
+    };
 
     // size: how many bytes Write will be given, for the in-place reservation.
     TFileWriter(const QString &path, std::int64_t size);
@@ -52,43 +67,61 @@ public:
     void Write(const char *data, std::size_t size);
     void Commit();
 
-    TRoute Route() const { return FRoute; }
+    // The route taken, and why (after Commit: the route that wrote the bytes).
+    const TRouteChoice &Route() const { return FRoute; }
     // The written file as the save left it (after Commit).
     const struct stat &Final() const { return FFinal; }
 
 private:
-    void Open();
-    void Release();
-    [[noreturn]] void Fail(const char *format, int error);
-    bool ReplaceRefused();
-    bool OpenTemporary();
-    bool TakeOverMetadata();
+    // Where the bytes go: the folder holding the file's entry, and the entry's name. Through a
+    // link, these are the folder and name of the file the link leads to.
+    struct TPlace {
+        TFd Folder;            // opened for path lookups only
+        QByteArray FolderText; // for messages, and the named copy's path
+        QByteArray Name;
+        TFd File;              // the existing file, for lookups only; none for a new one
+        struct stat Stat {};
+        bool ThroughLink = false; // a link naming no file yet: creating follows it
+    };
+
+    void Locate();
+    void FollowToFile();
+    TRouteChoice ChooseRoute() const;
+    void Begin();
+    void OpenTemporary();
     void OpenInPlace();
     void KeepOldBytes();
+    void UseTemporaryFolderForCopy();
+    int CopyFolder() const;
     void CopyOldBytes(int from, int to);
-    QByteArray GiveName(int fd, const std::function<QByteArray()> &makeName);
     void Reserve();
     void CommitReplace();
+    bool TakeOverMetadata();
+    void FallBackInPlace(const char *why);
     void CommitInPlace();
     void RewriteInPlaceFrom(int source);
     void RemoveCopy();
     void CloseChecked();
+    void RemoveUnfinished();
+    [[noreturn]] void Fail(const char *format, int error);
 
-    QString FPath;        // as the user gave it, for messages
-    QByteArray FTarget;   // the file that receives the bytes, links resolved
-    QByteArray FFolder;   // the folder of FTarget
-    QByteArray FTemp;     // the named temporary file of a replace, once it has a name
-    QByteArray FCopy;     // in place: the copy of the old bytes, once made
+    bool Exists() const { return FPlace.File.Get() >= 0; }
+    QString CopyText() const;
+
+    QString FPath;  // as the user gave it, for messages
+    TPlace FPlace;
+    TRouteChoice FRoute{TRoute::Replace, ""};
     std::int64_t FSize = 0;
     std::int64_t FWritten = 0;
     std::int64_t FOldSize = 0;
-    int FFd = -1;
-    TRoute FRoute = TRoute::Replace;
-    bool FUnnamed = false;     // the temporary file has no name yet
-    bool FExists = false;
-    bool FCopyBeside = true;   // the folder can take the copy and remove it again
+    TFd FFd;                   // the descriptor the bytes are written to
+    bool FUnnamed = false;     // replace: the temporary file has no name yet
+    QByteArray FTemp;          // replace: the temporary file's name in the folder, once named
+    bool FCopyInTemporaryFolder = false; // in place: the copy is not beside the file
+    TFd FTemporaryFolder;      // the system's temporary folder, once it is needed
+    QByteArray FTemporaryFolderText;
+    QByteArray FCopy;          // in place: the copy's name in its folder, once it has one
     bool FTouched = false;     // in place: bytes of the file have changed
     bool FCommitted = false;
-    struct stat FStat {};
     struct stat FFinal {};
 };
