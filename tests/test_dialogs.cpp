@@ -146,6 +146,20 @@ private slots:
         }
     }
 
+    // Enter answers the box's default: Yes unless the box asks for No (the question before
+    // overwriting another program's change).
+    void EnterAnswersTheDefault()
+    {
+        for (const TMsgAnswer wanted : {TMsgAnswer::Yes, TMsgAnswer::No}) {
+            const TMessageBox request{"Confirm", "The file", TMsgIcon::Question, TMsgButtons::YesNo, wanted};
+            auto box = BuildMessageBox(request, nullptr);
+            box->open();
+            QTest::keyClick(box.get(), Qt::Key_Return);
+            QVERIFY(!box->isVisible());
+            QCOMPARE(AnswerOf(*box, request), wanted);
+        }
+    }
+
     void ErrorBoxHasOneOkButton()
     {
         const TMessageBox request{"Error", "The filename", TMsgIcon::Error, TMsgButtons::Ok};
