@@ -125,7 +125,13 @@ void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
     try {
         entry.Disk = FEditor.SaveDocumentFile(path);
     } catch (...) {
-        if (path == entry.FileName && ChangedOnDisk(path, entry.Disk))
+        // The file cannot be looked at any more: nothing of it is known.
+        bool changed = true;
+        try {
+            changed = ChangedOnDisk(path, entry.Disk);
+        } catch (const EFileError &) {
+        }
+        if (path == entry.FileName && changed)
             entry.Disk = TFileIdentity();
         throw;
     }
