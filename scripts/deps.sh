@@ -5,11 +5,13 @@
 # The editing engine is built from Debian's source package (engine/fetch.sh, run when CMake
 # configures): apt and dpkg-dev fetch and unpack it, patch applies ours. Qt's SVG plugins
 # (libqt6svg6) draw the pictures at build time; the program itself does not load them. weston
-# and qt6-wayland let the tests run the program in a Wayland session.
+# and qt6-wayland let the tests run the program in a Wayland session; ntfs-3g and inotify-tools
+# let them save on a file system without unnamed temporary files while another user watches.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils weston qt6-wayland
-          acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon "$@")
+          acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
+          ntfs-3g inotify-tools "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
