@@ -7,7 +7,6 @@
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
-#include <QTabBar>
 #include <QWindow>
 #include <QtTest>
 
