@@ -47,9 +47,9 @@ const TPlainItem PlainItems[] = {
     {&TfMain::TBXItem36, "TBXItem36", "XHTML Doctype", {}, &TfMain::TBXItem36Click},
     {&TfMain::manPHP, "manPHP", "PHP Manual", Qt::Key_F1, &TfMain::manPHPClick},
     {&TfMain::manMySQL, "manMySQL", "MySQL Manual", Qt::Key_F2, &TfMain::manMySQLClick},
-    {&TfMain::TBXItem25, "TBXItem25", "File", {}, &TfMain::TBXItem25Click},
-    {&TfMain::TBXItem26, "TBXItem26", "View", {}, &TfMain::TBXItem26Click},
-    {&TfMain::TBXItem27, "TBXItem27", "Edit", {}, &TfMain::TBXItem27Click},
+    {&TfMain::TBXItem25, "TBXItem25", "File", {}, nullptr},
+    {&TfMain::TBXItem26, "TBXItem26", "View", {}, nullptr},
+    {&TfMain::TBXItem27, "TBXItem27", "Edit", {}, nullptr},
 };
 // clang-format on
 
@@ -82,8 +82,9 @@ QAction *MakeAction(TfMain &window, const char *name, const char *caption,
     // menu to Qt, which leaves shortcuts out of those on desktops that ask for it.
     action->setShortcutVisibleInContextMenu(true);
     action->setToolTip(toolTip);
-    QObject::connect(action, &QAction::triggered, &window,
-                     [&window, action, handler] { (window.*handler)(action); });
+    if (handler)
+        QObject::connect(action, &QAction::triggered, &window,
+                         [&window, action, handler] { (window.*handler)(action); });
     window.addAction(action);
     return action;
 }

@@ -29,7 +29,8 @@ struct TCommand {
 };
 
 
-// A menu item that is bound to no command: it has its own click handler and no picture.
+// A menu item that is bound to no command: it has its own click handler, or none (choosing it
+// then only closes the menu), and no picture.
 struct TPlainItem {
     TfMainAction Item;
     const char *Name;

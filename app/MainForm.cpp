@@ -121,7 +121,7 @@ void TfMain::UpdateCaption(const QString &fileName)
 QMenu *TfMain::createPopupMenu()
 {
     // Qt's own menu of the toolbars, on the menu bar and the toolbar row, shows check marks,
-    // which no menu of this program has; View › Toolbars brings a closed toolbar back.
+    // which no menu of this program has, and would bring back a toolbar closed for the run.
     return nullptr;
 }
 
@@ -226,8 +226,3 @@ void TfMain::manMySQLClick(QObject *)
 {
     Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); }, manMySQL);
 }
-
-// View › Toolbars brings back a toolbar that was closed, where it was.
-void TfMain::TBXItem25Click(QObject *) { Run([this] { tbxFile->show(); }, "Toolbars › File"); }
-void TfMain::TBXItem26Click(QObject *) { Run([this] { tbxView->show(); }, "Toolbars › View"); }
-void TfMain::TBXItem27Click(QObject *) { Run([this] { tbxEdit->show(); }, "Toolbars › Edit"); }

@@ -105,9 +105,6 @@ public:
     void TBXItem36Click(QObject *sender);
     void manPHPClick(QObject *sender);
     void manMySQLClick(QObject *sender);
-    void TBXItem25Click(QObject *sender);
-    void TBXItem26Click(QObject *sender);
-    void TBXItem27Click(QObject *sender);
 
     void UpdateCaption(const QString &fileName);
     // Runs one command: an error it raises is shown in the error box, and the program goes on.

@@ -4,11 +4,14 @@
 #include "app/Commands.h"
 #include "app/MainForm.h"
 #include "app/Pictures.h"
+#include "app/TMenuBar.h"
+#include "app/TToolbarWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -104,7 +107,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        return event->type() == QEvent::ToolTip && !FToolbar->isFloating();
+        // Docked, the toolbar's window is the main window.
+        return event->type() == QEvent::ToolTip && qobject_cast<QMainWindow *>(FToolbar->window());
     }
 
 private:
@@ -144,7 +148,8 @@ QMenu *BuildSubmenu(TfMain &window, const TSubmenu &def, QWidget *parent)
 
 void BuildMenuBar(TfMain &window)
 {
-    QMenuBar *bar = window.menuBar();
+    auto *bar = new TMenuBar(&window);
+    window.setMenuBar(bar);
     bar->setObjectName(QStringLiteral("tbxMenu"));
     // The menu bar stays in the window on every desktop, so that its keys and tooltips are
     // the program's.
@@ -190,6 +195,8 @@ void BuildToolbars(TfMain &window)
         // Its buttons, but not the drop-down's menu, which is a child of the toolbar too.
         for (QToolButton *button : toolbar->findChildren<QToolButton *>())
             button->installEventFilter(gate);
+        // Dragged off the dock, it floats in a small titled tool window with a close button.
+        new TToolbarWindow(window, *toolbar);
         window.addToolBar(Qt::TopToolBarArea, toolbar);
         window.*def.Toolbar = toolbar;
     }

@@ -7,9 +7,9 @@
 
 #include <QEvent>
 #include <QHelpEvent>
-#include <QTabBar>
 #include <QToolTip>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 using S = QsciScintillaBase;
 
@@ -39,16 +39,10 @@ TSciDocHandle::~TSciDocHandle()
 TSciDocumentTabControl::TSciDocumentTabControl(TScintilla *editor, QWidget *parent)
     : QWidget(parent), FEditor(editor), FTabBar(new TSciTabBar(this))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FTabBar->setExpanding(false);
-    FTabBar->setUsesScrollButtons(true);
     FTabBar->setFocusPolicy(Qt::NoFocus);
     FTabBar->installEventFilter(this);
-    layout->addWidget(FTabBar);
     FEditor->setParent(this);
-    layout->addWidget(FEditor, 1);
+    connect(FTabBar, &TSciTabBar::RowsChanged, this, &TSciDocumentTabControl::LayOut);
 
     // The first document is the one the editor already shows.
     auto first = std::make_unique<TSciDocument>();
@@ -62,7 +56,7 @@ TSciDocumentTabControl::TSciDocumentTabControl(TScintilla *editor, QWidget *pare
         TQuiet quiet(FQuiet);
         FTabBar->addTab(Caption(0));
     }
-    connect(FTabBar, &QTabBar::currentChanged, this, &TSciDocumentTabControl::UserSelected);
+    connect(FTabBar, &TSciTabBar::currentChanged, this, &TSciDocumentTabControl::UserSelected);
 }
 
 // The documents are released before the editor, a child widget, goes.
@@ -140,6 +134,20 @@ void TSciDocumentTabControl::Activate(int index)
         return;
     TQuiet quiet(FQuiet);
     FTabBar->setCurrentIndex(index);
+}
+
+void TSciDocumentTabControl::resizeEvent(QResizeEvent *)
+{
+    LayOut();
+}
+
+// The tab rows take the height they need at the control's width; the editor gets the rest,
+// exactly.
+void TSciDocumentTabControl::LayOut()
+{
+    const int rows = FTabBar->heightForWidth(width());
+    FTabBar->setGeometry(0, 0, width(), rows);
+    FEditor->setGeometry(0, rows, width(), std::max(0, height() - rows));
 }
 
 void TSciDocumentTabControl::UserSelected(int index)

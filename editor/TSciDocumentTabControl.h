@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/LanguageDefinition.h"
+#include "editor/TSciTabBar.h"
 #include "editor/TScintilla.h"
 
 #include <QString>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QTabBar;
 
 // Keeps one reference to an engine document for as long as a tab holds it.
 class TSciDocHandle {
@@ -44,8 +43,9 @@ struct TSciDocument {
     TSciViewState State;
 };
 
-// The strip of document tabs over the one editor. Each tab owns an engine document; switching
-// tabs swaps the editor's document and restores what the view showed of it.
+// The rows of document tabs over the one editor, which fills what the rows leave. Each tab owns
+// an engine document; switching tabs swaps the editor's document and restores what the view
+// showed of it.
 class TSciDocumentTabControl : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +55,7 @@ public:
     ~TSciDocumentTabControl() override;
 
     TScintilla *Editor() const { return FEditor; }
-    QTabBar *TabBar() const { return FTabBar; }
+    TSciTabBar *TabBar() const { return FTabBar; }
 
     int CurrentIndex() const { return FCurrent; }
     int Count() const { return static_cast<int>(FDocuments.size()); }
@@ -82,9 +82,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void UserSelected(int index);
+    void LayOut();
     void ShowFresh(const TSciDocHandle &handle, const QString &language);
     bool SwitchTo(int index);
     void SaveState(TSciDocument &doc);
@@ -94,7 +96,7 @@ private:
     QString Caption(int index) const;
 
     TScintilla *FEditor;
-    QTabBar *FTabBar;
+    TSciTabBar *FTabBar;
     std::vector<std::unique_ptr<TSciDocument>> FDocuments;
     int FCurrent = 0;
     int FQuiet = 0; // tab bar changes made by the control itself

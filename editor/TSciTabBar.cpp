@@ -4,9 +4,16 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
-#include <QToolButton>
+#include <QShortcutEvent>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -23,10 +30,10 @@ QString StripMnemonic(const QString &caption)
     return text;
 }
 
-// One tab, as Qt's tab bar shows it to assistive technology, with the current tab selected.
+// One tab as assistive technology sees it, with the current tab selected.
 class TTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    TTabAccessible(QTabBar *bar, int index) : FBar(bar), FIndex(index) {}
+    TTabAccessible(TSciTabBar *bar, int index) : FBar(bar), FIndex(index) {}
 
     bool isValid() const override { return FBar && FIndex < FBar->count(); }
     QObject *object() const override { return nullptr; }
@@ -65,18 +72,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (!isValid())
+        if (!isValid() || t != QAccessible::Name)
             return {};
-        switch (t) {
-        case QAccessible::Name: {
-            const QString name = FBar->accessibleTabName(FIndex);
-            return name.isEmpty() ? StripMnemonic(FBar->tabText(FIndex)) : name;
-        }
-        case QAccessible::Description:
-            return FBar->tabToolTip(FIndex);
-        default:
-            return {};
-        }
+        return StripMnemonic(FBar->tabText(FIndex));
     }
     void setText(QAccessible::Text, const QString &) override {}
 
@@ -94,33 +92,28 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<QTabBar> FBar;
+    QPointer<TSciTabBar> FBar;
     int FIndex;
 };
 
-// The tab list: the tabs, then the bar's scroll buttons, as in Qt's own.
+// The tab list: one child per tab, named after the current one.
 class TTabBarAccessible : public QAccessibleWidget {
 public:
-    explicit TTabBarAccessible(QTabBar *bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    explicit TTabBarAccessible(TSciTabBar *bar) : QAccessibleWidget(bar, QAccessible::PageTabList)
+    {
+    }
     ~TTabBarAccessible() override
     {
         for (const auto &[index, id] : FTabs)
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return Bar()->count() + static_cast<int>(Buttons().size()); }
+    int childCount() const override { return Bar()->count(); }
 
     QAccessibleInterface *child(int index) const override
     {
-        const int tabs = Bar()->count();
-        if (index < 0)
+        if (index < 0 || index >= Bar()->count())
             return nullptr;
-        if (index >= tabs) {
-            const QList<QToolButton *> buttons = Buttons();
-            return index - tabs < buttons.size()
-                       ? QAccessible::queryAccessibleInterface(buttons.at(index - tabs))
-                       : nullptr;
-        }
         const auto found = FTabs.find(index);
         if (found != FTabs.end())
             return QAccessible::accessibleInterface(found->second);
@@ -129,13 +122,17 @@ public:
         return tab;
     }
 
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return child(Bar()->tabAt(Bar()->mapFromGlobal(QPoint(x, y))));
+    }
+
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         for (const auto &[index, id] : FTabs)
             if (QAccessible::accessibleInterface(id) == child)
                 return index;
-        const int button = Buttons().indexOf(qobject_cast<QToolButton *>(child->object()));
-        return button < 0 ? -1 : Bar()->count() + button;
+        return -1;
     }
 
     QString text(QAccessible::Text t) const override
@@ -146,11 +143,7 @@ public:
     }
 
 private:
-    QTabBar *Bar() const { return static_cast<QTabBar *>(widget()); }
-    QList<QToolButton *> Buttons() const
-    {
-        return Bar()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
-    }
+    TSciTabBar *Bar() const { return static_cast<TSciTabBar *>(widget()); }
 
     mutable std::map<int, QAccessible::Id> FTabs;
 };
@@ -159,20 +152,274 @@ QAccessibleInterface *TabBarFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String(TSciTabBar::staticMetaObject.className()) && object &&
         object->isWidgetType())
-        return new TTabBarAccessible(static_cast<QTabBar *>(object));
+        return new TTabBarAccessible(static_cast<TSciTabBar *>(object));
     return nullptr;
+}
+
+// The frame of a tab as the style draws it on top of the strip.
+QStyleOptionTab TabOption(const QWidget *bar, const QString &text)
+{
+    QStyleOptionTab option;
+    option.initFrom(bar);
+    // No hot tracking, and the strip never holds the keyboard focus.
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    option.shape = QTabBar::RoundedNorth;
+    option.text = text;
+    return option;
 }
 
 } // namespace
 
-TSciTabBar::TSciTabBar(QWidget *parent) : QTabBar(parent)
+TSciTabBar::TSciTabBar(QWidget *parent) : QWidget(parent)
 {
     static const bool installed = [] {
         QAccessible::installFactory(TabBarFactory);
         return true;
     }();
     Q_UNUSED(installed);
-    connect(this, &QTabBar::currentChanged, this, &TSciTabBar::ReportCurrent);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &TSciTabBar::currentChanged, this, &TSciTabBar::ReportCurrent);
+}
+
+TSciTabBar::~TSciTabBar() = default;
+
+QSize TSciTabBar::TabSize(const QString &text) const
+{
+    const QStyleOptionTab option = TabOption(this, text);
+    const QFontMetrics metrics = fontMetrics();
+    const QSize contents(
+        metrics.size(Qt::TextShowMnemonic, text).width() +
+            style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
+        metrics.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+}
+
+std::vector<QRect> TSciTabBar::Arrange(int width, int *rows) const
+{
+    std::vector<QRect> rects;
+    rects.reserve(FTabs.size());
+    int x = 0;
+    int y = 0;
+    int rowCount = FTabs.empty() ? 0 : 1;
+    for (const TTab &tab : FTabs) {
+        // A tab wider than the bar has a row of its own, cut at the bar's edge.
+        const int w = std::max(1, std::min(tab.Size.width(), width));
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += tab.Size.height();
+            ++rowCount;
+        }
+        rects.emplace_back(x, y, w, tab.Size.height());
+        x += w;
+    }
+    if (rows)
+        *rows = rowCount;
+    return rects;
+}
+
+int TSciTabBar::heightForWidth(int width) const
+{
+    int rows = 0;
+    Arrange(width, &rows);
+    return rows * (FTabs.empty() ? TabSize(QString()).height() : FTabs.front().Size.height());
+}
+
+QSize TSciTabBar::sizeHint() const
+{
+    int width = 0;
+    for (const TTab &tab : FTabs)
+        width += tab.Size.width();
+    return {width, heightForWidth(width)};
+}
+
+QSize TSciTabBar::minimumSizeHint() const
+{
+    return {0, FTabs.empty() ? 0 : FTabs.front().Size.height()};
+}
+
+void TSciTabBar::Rearrange()
+{
+    int rows = 0;
+    FRects = Arrange(width(), &rows);
+    const int needed = rows * (FTabs.empty() ? 0 : FTabs.front().Size.height());
+    FRows = rows;
+    updateGeometry();
+    update();
+    if (needed != height())
+        emit RowsChanged();
+}
+
+void TSciTabBar::resizeEvent(QResizeEvent *)
+{
+    Rearrange();
+}
+
+void TSciTabBar::SetShortcut(TTab &tab)
+{
+    if (tab.ShortcutId)
+        releaseShortcut(tab.ShortcutId);
+    const QKeySequence mnemonic = QKeySequence::mnemonic(tab.Text);
+    tab.ShortcutId = mnemonic.isEmpty() ? 0 : grabShortcut(mnemonic);
+}
+
+int TSciTabBar::addTab(const QString &text)
+{
+    TTab tab;
+    tab.Text = text;
+    tab.Size = TabSize(text);
+    SetShortcut(tab);
+    FTabs.push_back(tab);
+    Rearrange();
+    const int index = count() - 1;
+    if (FCurrent < 0) {
+        FCurrent = index;
+        emit currentChanged(index);
+    }
+    return index;
+}
+
+void TSciTabBar::removeTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    if (FTabs[static_cast<size_t>(index)].ShortcutId)
+        releaseShortcut(FTabs[static_cast<size_t>(index)].ShortcutId);
+    FTabs.erase(FTabs.begin() + index);
+    Rearrange();
+    // The current tab keeps its document: the index moves with it, or to a neighbour when it
+    // was the one removed.
+    if (index < FCurrent) {
+        --FCurrent;
+        FReported = FCurrent;
+    } else if (index == FCurrent) {
+        FCurrent = -1;
+        const int next = std::min(index, count() - 1);
+        if (next >= 0)
+            setCurrentIndex(next);
+        else
+            emit currentChanged(-1);
+    }
+}
+
+QString TSciTabBar::tabText(int index) const
+{
+    return index >= 0 && index < count() ? FTabs[static_cast<size_t>(index)].Text : QString();
+}
+
+void TSciTabBar::setTabText(int index, const QString &text)
+{
+    if (index < 0 || index >= count())
+        return;
+    TTab &tab = FTabs[static_cast<size_t>(index)];
+    if (tab.Text == text)
+        return;
+    tab.Text = text;
+    tab.Size = TabSize(text);
+    SetShortcut(tab);
+    Rearrange();
+}
+
+QRect TSciTabBar::tabRect(int index) const
+{
+    return index >= 0 && index < static_cast<int>(FRects.size()) ? FRects[static_cast<size_t>(index)]
+                                                                  : QRect();
+}
+
+int TSciTabBar::tabAt(const QPoint &pos) const
+{
+    for (size_t i = 0; i < FRects.size(); ++i)
+        if (FRects[i].contains(pos))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TSciTabBar::setCurrentIndex(int index)
+{
+    if (index == FCurrent || index < 0 || index >= count())
+        return;
+    FCurrent = index;
+    update();
+    emit currentChanged(index);
+}
+
+void TSciTabBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    setCurrentIndex(tabAt(event->position().toPoint()));
+}
+
+bool TSciTabBar::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Shortcut: {
+        const int id = static_cast<QShortcutEvent *>(event)->shortcutId();
+        for (size_t i = 0; i < FTabs.size(); ++i)
+            if (FTabs[i].ShortcutId == id) {
+                setCurrentIndex(static_cast<int>(i));
+                return true;
+            }
+        break;
+    }
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        for (TTab &tab : FTabs)
+            tab.Size = TabSize(tab.Text);
+        Rearrange();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TSciTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const auto rowOf = [this](int index) { return FRects[static_cast<size_t>(index)].y(); };
+    const auto paintTab = [&](int index) {
+        QStyleOptionTab option = TabOption(this, FTabs[static_cast<size_t>(index)].Text);
+        option.rect = FRects[static_cast<size_t>(index)];
+        const int row = rowOf(index);
+        const bool first = index == 0 || rowOf(index - 1) != row;
+        const bool last = index == count() - 1 || rowOf(index + 1) != row;
+        option.position = first && last ? QStyleOptionTab::OnlyOneTab
+                          : first       ? QStyleOptionTab::Beginning
+                          : last        ? QStyleOptionTab::End
+                                        : QStyleOptionTab::Middle;
+        if (!last && index + 1 == FCurrent)
+            option.selectedPosition = QStyleOptionTab::NextIsSelected;
+        else if (!first && index - 1 == FCurrent)
+            option.selectedPosition = QStyleOptionTab::PreviousIsSelected;
+        if (index == FCurrent)
+            option.state |= QStyle::State_Selected;
+        style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+    };
+
+    // The line the tabs stand on, under the last row, open under the current tab where that
+    // stands on it.
+    if (!FRects.empty()) {
+        QStyleOptionTabBarBase base;
+        base.initFrom(this);
+        base.shape = QTabBar::RoundedNorth;
+        const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+        base.rect = QRect(0, height() - overlap, width(), overlap);
+        const int lastRow = FRects.back().y();
+        if (FCurrent >= 0 && rowOf(FCurrent) == lastRow)
+            base.selectedTabRect = FRects[static_cast<size_t>(FCurrent)];
+        for (const QRect &rect : FRects)
+            if (rect.y() == lastRow)
+                base.tabBarRect |= rect;
+        style()->drawPrimitive(QStyle::PE_FrameTabBarBase, &base, &painter, this);
+    }
+    for (int i = 0; i < count(); ++i)
+        if (i != FCurrent)
+            paintTab(i);
+    // The current tab last, over its neighbours.
+    if (FCurrent >= 0)
+        paintTab(FCurrent);
 }
 
 void TSciTabBar::ReportCurrent(int index)

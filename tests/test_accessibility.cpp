@@ -6,7 +6,6 @@
 #include "editor/TScintilla.h"
 
 #include <QAccessible>
-#include <QTabBar>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
 #include <qpa/qplatformaccessibility.h>

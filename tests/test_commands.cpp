@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include "app/Pictures.h"
+#include "app/TMenuBar.h"
+#include "app/TToolbarWindow.h"
 #include "documents/DocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
@@ -70,6 +72,17 @@ QString ToolTipAt(QWidget *widget, QPoint pos)
     const QString text = QToolTip::text();
     QToolTip::hideText();
     return text == sentinel ? QString() : text;
+}
+
+// Floats a toolbar as dragging it off the dock and letting go does; its tool window.
+TToolbarWindow *Float(QToolBar *toolbar)
+{
+    toolbar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    toolbar->show();
+    auto *window = toolbar->parentWidget()->findChild<TToolbarWindow *>(
+        toolbar->objectName() + QStringLiteral("Window"), Qt::FindDirectChildrenOnly);
+    return window && QTest::qWaitFor([&] { return toolbar->window() == window; }) ? window
+                                                                                   : nullptr;
 }
 
 QToolButton *ButtonOf(QToolBar *toolbar, QAction *action)
@@ -339,20 +352,16 @@ private slots:
         QCOMPARE(ToolTipAt(highlighterButton, highlighterButton->rect().center()), QString());
         QCOMPARE(ToolTipAt(f.W().tbxFile, QPoint(2, 2)), QString());
 
-        for (QToolBar *t : {f.W().tbxFile, f.W().tbxEdit, f.W().tbxView}) {
-            t->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-            t->show();
-            QVERIFY(t->isFloating());
-        }
+        for (QToolBar *t : {f.W().tbxFile, f.W().tbxEdit, f.W().tbxView})
+            QVERIFY(Float(t));
         QCOMPARE(ToolTipAt(newButton, newButton->rect().center()),
                  QStringLiteral("New Document (Ctrl+N)"));
         QCOMPARE(ToolTipAt(cutButton, cutButton->rect().center()), QStringLiteral("Cut"));
         QCOMPARE(ToolTipAt(highlighterButton, highlighterButton->rect().center()),
                  QStringLiteral("Highlighter"));
 
-        f.W().addToolBar(Qt::TopToolBarArea, f.W().tbxFile);
-        f.W().tbxFile->show();
-        QVERIFY(!f.W().tbxFile->isFloating());
+        f.W().findChild<TToolbarWindow *>(QStringLiteral("tbxFileWindow"))->Dock();
+        QCOMPARE(f.W().tbxFile->window(), &f.W());
         QCOMPARE(ToolTipAt(newButton, newButton->rect().center()), QString());
     }
 
@@ -554,38 +563,118 @@ private slots:
         QVERIFY(!QApplication::activePopupWidget());
     }
 
-    void ToolbarsItemsBringBackAClosedToolbar_data()
+    // Floating, a toolbar is a small tool window titled with its caption. Its edge resizes it;
+    // a double-click on its title docks it again on the toolbar row; it hides while the
+    // application is inactive; its close button hides it for the rest of the run, and
+    // View › Toolbars does not bring it back.
+    void AFloatingToolbarIsATitledToolWindow_data()
     {
-        QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("toolbar");
-        QTest::newRow("File") << "TBXItem25"
-                              << "tbxFile";
-        QTest::newRow("View") << "TBXItem26"
-                              << "tbxView";
-        QTest::newRow("Edit") << "TBXItem27"
-                              << "tbxEdit";
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("File") << "tbxFile" << "File Menu" << "TBXItem25";
+        QTest::newRow("View") << "tbxView" << "View Menu" << "TBXItem26";
+        QTest::newRow("Edit") << "tbxEdit" << "Edit Menu" << "TBXItem27";
     }
-    void ToolbarsItemsBringBackAClosedToolbar()
+    void AFloatingToolbarIsATitledToolWindow()
     {
-        QFETCH(QString, item);
         QFETCH(QString, toolbar);
+        QFETCH(QString, caption);
+        QFETCH(QString, item);
         TWindowFixture f;
         QVERIFY(ShowActive(f.W()));
-        auto *action = f.W().findChild<QAction *>(item);
         auto *bar = f.W().findChild<QToolBar *>(toolbar);
-        QVERIFY(action && bar);
-        // Shown already: nothing changes.
-        action->trigger();
+        auto *action = f.W().findChild<QAction *>(item);
+        QVERIFY(bar && action);
+
+        TToolbarWindow *window = Float(bar);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowType(), Qt::Tool);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(window->parentWidget(), &f.W());
+        QVERIFY(window->TitleRect().contains(window->CloseButtonRect()));
+        QCOMPARE(bar->geometry().top(), window->TitleRect().bottom() + 1);
+        QCOMPARE(bar->geometry().width(), window->TitleRect().width());
+        QVERIFY(bar->width() >= bar->sizeHint().width());
+
+        // The right edge makes it wider.
+        const QSize before = window->size();
+        const QPoint edge(window->width() - 1, window->height() / 2);
+        QTest::mousePress(window, Qt::LeftButton, {}, edge);
+        QTest::mouseMove(window, edge + QPoint(40, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, edge + QPoint(40, 0));
+        QCOMPARE(window->size(), before + QSize(40, 0));
+        QCOMPARE(bar->width(), window->TitleRect().width());
+
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!window->isVisible());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(window->isVisible());
+
+        QTest::mouseDClick(window, Qt::LeftButton, {}, window->TitleRect().topLeft() + QPoint(4, 4));
+        QCOMPARE(bar->window(), &f.W());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(f.W().toolBarArea(bar), Qt::TopToolBarArea);
+        QVERIFY(!f.W().toolBarBreak(bar));
         QVERIFY(bar->isVisible());
-        bar->close();
+
+        QCOMPARE(Float(bar), window);
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->CloseButtonRect().center());
+        QVERIFY(!window->isVisible());
         QVERIFY(!bar->isVisible());
         action->trigger();
-        QVERIFY(bar->isVisible());
-        QCOMPARE(f.W().toolBarArea(bar), Qt::TopToolBarArea);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(!bar->isVisible());
         QVERIFY(!action->isChecked());
-        // The others stay as they were.
         for (QToolBar *other : f.W().findChildren<QToolBar *>())
-            QVERIFY(other->isVisible());
+            QCOMPARE(other->isVisible(), other != bar);
+    }
+
+    // A window too narrow for the menu titles shows them on further lines, in order, each whole
+    // and inside the window; the bar grows and the toolbars stand under it. A title on a further
+    // line opens its menu under it, by mouse and by its accelerator.
+    void MenuTitlesWrapOntoFurtherLinesInANarrowWindow()
+    {
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        auto *bar = qobject_cast<TMenuBar *>(f.W().tbxMenu);
+        QVERIFY(bar);
+        QCOMPARE(bar->LineCount(), 1);
+        const int oneLine = bar->height();
+
+        f.W().resize(200, 640);
+        QTRY_COMPARE(f.W().width(), 200);
+        QTRY_VERIFY(bar->LineCount() > 1);
+        QCOMPARE(bar->height(), bar->heightForWidth(200));
+        QVERIFY(bar->height() >= bar->LineCount() * (oneLine - 2));
+        QRect previous;
+        for (QAction *title : bar->actions()) {
+            const QRect rect = bar->TitleRect(title);
+            QVERIFY(QRect(0, 0, 200, bar->height()).contains(rect));
+            QVERIFY(previous.isNull() || rect.top() > previous.bottom() ||
+                    (rect.top() == previous.top() && rect.left() > previous.right()));
+            previous = rect;
+        }
+        QVERIFY(f.W().tbxFile->y() > bar->geometry().bottom());
+
+        QAction *help = bar->actions().last();
+        const QRect helpRect = bar->TitleRect(help);
+        QVERIFY(helpRect.top() > 0);
+        const QPoint under = bar->mapToGlobal(helpRect.bottomLeft() + QPoint(0, 1));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, helpRect.center());
+        QTRY_VERIFY(help->menu()->isVisible());
+        QCOMPARE(help->menu()->pos(), under);
+        help->menu()->hide();
+        QTest::keyClick(f.W().sMain, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(help->menu()->isVisible());
+        QCOMPARE(help->menu()->pos(), under);
+        help->menu()->hide();
+
+        f.W().resize(870, 640);
+        QTRY_COMPARE(bar->LineCount(), 1);
+        QTRY_COMPARE(bar->height(), oneLine);
     }
 };
 

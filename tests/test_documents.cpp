@@ -7,7 +7,6 @@
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
-#include <QTabBar>
 #include <QWindow>
 #include <QtTest>
 
@@ -119,6 +118,67 @@ private slots:
         QCOMPARE(f.W().sdtMain->TabBar()->tabText(8), QStringLiteral("&9 Untitled."));
         QCOMPARE(f.W().sdtMain->TabBar()->tabText(9), QStringLiteral("10 Untitled."));
         QCOMPARE(f.W().sdtMain->TabHint(9), QStringLiteral("Language: null"));
+    }
+
+    // Twenty-five tabs take as many rows as they need, in document order, each whole and in
+    // sight; the editor fills exactly what the rows leave. A click on a tab of another row makes
+    // it current; Alt with a digit reaches a tab in any row; the rows follow the window's width.
+    void TabsWrapIntoRowsThatShowEveryTab()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        WriteFileBytes(path, "a");
+        TWindowFixture f({path});
+        QVERIFY(ShowActive(f.W()));
+        for (int i = 1; i < 25; ++i)
+            f.W().aNewExecute(nullptr);
+        TSciDocumentTabControl *control = f.W().sdtMain;
+        TSciTabBar *bar = control->TabBar();
+        const auto checkRows = [&] {
+            const int height = bar->tabRect(0).height();
+            QCOMPARE(bar->geometry(), QRect(0, 0, control->width(), bar->RowCount() * height));
+            QCOMPARE(f.W().sMain->geometry(), QRect(0, bar->height(), control->width(),
+                                                    control->height() - bar->height()));
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect rect = bar->tabRect(i);
+                QVERIFY(bar->rect().contains(rect));
+                QCOMPARE(rect.height(), height);
+                QVERIFY(rect.width() >= bar->fontMetrics().horizontalAdvance(
+                                            bar->tabText(i).remove(QLatin1Char('&'))));
+                if (i > 0) {
+                    const QRect before = bar->tabRect(i - 1);
+                    QVERIFY(rect.top() == before.bottom() + 1 ||
+                            (rect.top() == before.top() && rect.left() == before.right() + 1));
+                }
+            }
+        };
+        checkRows();
+        const int rows = bar->RowCount();
+        QVERIFY(rows >= 3);
+        QCOMPARE(control->CurrentIndex(), 24);
+        QVERIFY(bar->tabRect(24).top() > bar->tabRect(0).top());
+
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QCOMPARE(control->CurrentIndex(), 0);
+        CheckInStep(f.W());
+        QCOMPARE(f.W().windowTitle(), QStringLiteral("a.txt - quarn"));
+        QCOMPARE(f.W().sMain->Text(), QByteArray("a"));
+        QTest::keyClick(f.W().sMain, Qt::Key_9, Qt::AltModifier);
+        QCOMPARE(control->CurrentIndex(), 8);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(20).center());
+        QCOMPARE(control->CurrentIndex(), 20);
+        CheckInStep(f.W());
+
+        f.W().resize(400, 640);
+        QTRY_VERIFY(bar->RowCount() > rows);
+        checkRows();
+        f.W().resize(1600, 640);
+        QTRY_VERIFY(bar->RowCount() < rows);
+        checkRows();
+        while (control->Count() > 1)
+            f.W().aCloseExecute(nullptr);
+        QCOMPARE(bar->RowCount(), 1);
+        checkRows();
     }
 
     void ViewStateComesBackPerTab()

@@ -10,7 +10,6 @@
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
-#include <QTabBar>
 #include <QtTest>
 
 #include <sys/stat.h>

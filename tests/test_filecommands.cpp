@@ -8,7 +8,6 @@
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
-#include <QTabBar>
 #include <QtTest>
 
 #include <csignal>

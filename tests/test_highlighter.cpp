@@ -12,7 +12,6 @@
 #include "editor/TScintilla.h"
 
 #include <QDir>
-#include <QTabBar>
 #include <QtTest>
 
 #include <set>

@@ -13,7 +13,6 @@
 #include "editor/TScintilla.h"
 
 #include <QRandomGenerator>
-#include <QTabBar>
 #include <QtTest>
 
 #include <sys/stat.h>

@@ -6,7 +6,6 @@
 #include "editor/TScintilla.h"
 
 #include <QApplication>
-#include <QTabBar>
 #include <QtTest>
 
 class TestStartup : public QObject {

@@ -47,7 +47,7 @@ fail() {
 }
 
 # A fresh virtual screen on a display number nobody uses (Xvfb picks it itself), and a temporary
-# directory for the test's files ($work).
+# directory for the test's files ($work). E2E_SCREEN sets the screen's size (WIDTHxHEIGHT).
 e2e_start() {
     [ -x "$program" ] || fail "no program at $program"
     local tool
@@ -62,7 +62,7 @@ e2e_start() {
     exec 3>"$work/display"
     # -noreset: by default the server resets whenever its last client leaves, as between two
     # runs of the program, and a program connecting meanwhile can be turned away.
-    Xvfb -displayfd 3 -screen 0 1120x820x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1120x820}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     local i
@@ -292,4 +292,49 @@ expect_bytes() {
         od -c "$work/expected" >&2
         fail "$file does not hold the expected bytes"
     fi
+}
+
+# Screenshots: a window as the X server holds it (xwd), written as NAME.png into
+# $QUARN_E2E_SHOTS (default: e2e-shots in the current directory, the build's tests folder under
+# CTest) for a person to look at; the xwd file stays in $work for tests/e2e/picture.py.
+shot() {
+    local window="$1" name="$2" dir="${QUARN_E2E_SHOTS:-$PWD/e2e-shots}"
+    command -v xwd >/dev/null || fail "xwd is missing (package x11-apps)"
+    xwd -silent -id "$window" >"$work/$name.xwd" || fail "could not take a screenshot of window $window"
+    mkdir -p "$dir"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/picture.py" png "$work/$name.xwd" "$dir/$name.png"
+    echo "$work/$name.xwd"
+}
+
+# Asks tests/e2e/picture.py about a screenshot: picture QUESTION SHOT.xwd [ARGS...].
+picture() {
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/picture.py" "$@"
+}
+
+# Width and height of a window, "WIDTHxHEIGHT".
+window_size() {
+    xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: \([0-9]*x[0-9]*\)$/\1/p'
+}
+
+# Clicks at X,Y of WINDOW and prints the main window MAIN's title once the click has been
+# taken: the first title other than BEFORE within a moment, or BEFORE when it stays.
+click_title() {
+    local window="$1" x="$2" y="$3" main="$4" before="$5" title i
+    xdotool mousemove --window "$window" "$x" "$y" click 1
+    for ((i = 0; i < 2; i++)); do
+        title="$(icccm_title "$main")"
+        [ "$title" = "$before" ] || break
+        sleep 0.04
+    done
+    echo "$title"
+}
+
+# Ids of the shown windows titled TITLE.
+shown_windows() {
+    xdotool search --onlyvisible --name "$(title_pattern "$1")" 2>/dev/null || true
+}
+
+# The first value of an X window property as xprop prints it (after "= "), empty when unset.
+xprop_value() {
+    xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p' | head -n1
 }
