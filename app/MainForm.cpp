@@ -147,6 +147,17 @@ void TfMain::Run(const std::function<void()> &command, const char *what)
     } catch (...) {
         ShowError(QStringLiteral("An unexpected error occurred."));
     }
+    FocusEditor();
+}
+
+void TfMain::FocusEditor()
+{
+    // Typing after any command goes into the document. A command chosen from a menu by
+    // keyboard can leave the keyboard with Qt's menu bar, and a closed dialog or box hands it
+    // back to whichever control had it before, the menu bar included: the next keys would be
+    // lost until Tab was pressed.
+    if (sMain && !sMain->hasFocus())
+        sMain->setFocus(Qt::OtherFocusReason);
 }
 
 void TfMain::ShowError(const QString &text)

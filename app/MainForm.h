@@ -115,6 +115,9 @@ public:
     void Run(const std::function<void()> &command, const char *what = nullptr);
     void Run(const std::function<void()> &command, const QAction *what);
 
+    // Gives the keyboard back to the editor, as every command does when it ends.
+    void FocusEditor();
+
     QMenu *createPopupMenu() override;
 
 protected:
