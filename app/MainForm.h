@@ -3,7 +3,9 @@
 
 #include "app/Services.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -108,6 +110,10 @@ public:
     void TBXItem25Click(QObject *sender);
     void TBXItem26Click(QObject *sender);
     void TBXItem27Click(QObject *sender);
+    // Files dropped on the text (one call per URI), or on the tab strip, a toolbar or any other
+    // part of the window (one call per drop).
+    void sMainUriDropped(QObject *sender, const QUrl &uri);
+    void FormFilesDropped(QObject *sender, const QList<QUrl> &uris);
 
     void UpdateCaption(const QString &fileName);
     // Runs one command: an error it raises is shown in the error box, and the program goes on.
@@ -125,8 +131,11 @@ protected:
 
 private:
     void ShowError(const QString &text);
+    void OpenDroppedFiles();
 
     TServices FServices;
     std::unique_ptr<TDocumentTabSync> FDocuments;
     std::unique_ptr<TFileCommands> FFileCommands;
+    // URIs dropped and not opened yet, in the order dropped.
+    QList<QUrl> FDropped;
 };

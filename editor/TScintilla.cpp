@@ -57,6 +57,10 @@ TScintilla::TScintilla(QWidget *parent)
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this,
             [this](int ch) { FBehaviours->CharAdded(ch); });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { FBehaviours->UpdateUI(); });
+    connect(this, &QsciScintillaBase::SCN_URIDROPPED, this, [this](const QUrl &uri) {
+        if (OnUriDropped)
+            OnUriDropped(uri);
+    });
     connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this,
             [this](int position, int modifiers, int margin) {
                 FBehaviours->MarginClick(position, modifiers, margin);

@@ -2,8 +2,9 @@
 // What the end-to-end tests need of a second X client:
 //   e2e_helper drag uris URI...   a window "drag source" at the screen's top left corner that
 //                                 starts a drag offering those URIs (text/uri-list) as soon as
-//                                 the mouse is pressed and moved on it; ends when the drag does,
-//                                 printing the action the target took (copy, move, ignore)
+//                                 the mouse is pressed and moved on it; prints the action the
+//                                 target took (copy, move, ignore) when the drag ends and ends
+//                                 two seconds later
 //   e2e_helper drag text TEXT     the same, offering TEXT as text/plain only
 //   e2e_helper colours X Y W H    prints the colours of that rectangle of the screen, one
 //                                 "#rrggbb count" a line, the most frequent first
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -55,7 +57,8 @@ protected:
                             : action == Qt::MoveAction ? "move"
                                                        : "ignore");
         std::fflush(stdout);
-        QApplication::quit();
+        // The target asks for the data after the drop: stay to answer it.
+        QTimer::singleShot(2000, qApp, &QApplication::quit);
     }
 
 private:
