@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/Commands.h"
+#include "app/FileDropTarget.h"
 #include "app/MenuBuilder.h"
 #include "documents/DocumentTabSync.h"
 #include "documents/FileCommands.h"
@@ -21,7 +22,9 @@
 #include <QToolBar>
 
 #include <exception>
+#include <initializer_list>
 #include <new>
+#include <utility>
 
 TfMain::TfMain(const TServices &services, QWidget *parent)
     : QMainWindow(parent), FServices(services)
@@ -58,6 +61,14 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
     BuildMenuBar(*this);
     BuildToolbars(*this);
 
+    // Files dragged from a file manager open wherever they are dropped: the text, the tab
+    // strip and the rest of the window, and the toolbars, floating ones included.
+    sMain->OnUriDropped = [this](const QUrl &uri) { sMainUriDropped(sMain, uri); };
+    for (QWidget *target : std::initializer_list<QWidget *>{this, tbxFile, tbxEdit, tbxView})
+        new TFileDropTarget(target, [this, target](const QList<QUrl> &uris) {
+            FormFilesDropped(target, uris);
+        });
+
     FormCreate(this);
 }
 
@@ -67,6 +78,7 @@ TfMain::~TfMain()
     sdtMain->OnChange = nullptr;
     sMain->OnModified = nullptr;
     sMain->OnError = nullptr;
+    sMain->OnUriDropped = nullptr;
 }
 
 TOpenFiles &TfMain::OpenFiles()
@@ -147,6 +159,17 @@ void TfMain::Run(const std::function<void()> &command, const char *what)
     } catch (...) {
         ShowError(QStringLiteral("An unexpected error occurred."));
     }
+    FocusEditor();
+}
+
+void TfMain::FocusEditor()
+{
+    // Typing after any command goes into the document. A command chosen from a menu by
+    // keyboard can leave the keyboard with Qt's menu bar, and a closed dialog or box hands it
+    // back to whichever control had it before, the menu bar included: the next keys would be
+    // lost until Tab was pressed.
+    if (sMain && !sMain->hasFocus())
+        sMain->setFocus(Qt::OtherFocusReason);
 }
 
 void TfMain::ShowError(const QString &text)
@@ -225,4 +248,26 @@ void TfMain::manPHPClick(QObject *)
 void TfMain::manMySQLClick(QObject *)
 {
     Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); }, manMySQL);
+}
+
+void TfMain::sMainUriDropped(QObject *sender, const QUrl &uri)
+{
+    FormFilesDropped(sender, {uri});
+}
+
+void TfMain::FormFilesDropped(QObject *, const QList<QUrl> &uris)
+{
+    const bool waiting = !FDropped.isEmpty();
+    FDropped += uris;
+    // Opened once the drop is over: an error box shown inside it would keep the program that
+    // dragged (a file manager) waiting for the drop's answer until the box was closed.
+    if (!waiting)
+        QMetaObject::invokeMethod(this, &TfMain::OpenDroppedFiles, Qt::QueuedConnection);
+}
+
+void TfMain::OpenDroppedFiles()
+{
+    const QList<QUrl> uris = std::exchange(FDropped, {});
+    for (const QUrl &uri : uris)
+        Run([this, &uri] { FFileCommands->OpenDropped(uri); }, "opening a dropped file");
 }

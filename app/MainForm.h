@@ -3,7 +3,9 @@
 
 #include "app/Services.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -105,12 +107,19 @@ public:
     void TBXItem36Click(QObject *sender);
     void manPHPClick(QObject *sender);
     void manMySQLClick(QObject *sender);
+    // Files dropped on the text (one call per URI), or on the tab strip, a toolbar or any other
+    // part of the window (one call per drop).
+    void sMainUriDropped(QObject *sender, const QUrl &uri);
+    void FormFilesDropped(QObject *sender, const QList<QUrl> &uris);
 
     void UpdateCaption(const QString &fileName);
     // Runs one command: an error it raises is shown in the error box, and the program goes on.
     // what names the command in the box when memory ran out.
     void Run(const std::function<void()> &command, const char *what = nullptr);
     void Run(const std::function<void()> &command, const QAction *what);
+
+    // Gives the keyboard back to the editor, as every command does when it ends.
+    void FocusEditor();
 
     QMenu *createPopupMenu() override;
     // Whether the window is asking its close questions right now.
@@ -121,9 +130,12 @@ protected:
 
 private:
     void ShowError(const QString &text);
+    void OpenDroppedFiles();
 
     TServices FServices;
     std::unique_ptr<TDocumentTabSync> FDocuments;
     std::unique_ptr<TFileCommands> FFileCommands;
     bool FClosing = false;
+    // URIs dropped and not opened yet, in the order dropped.
+    QList<QUrl> FDropped;
 };

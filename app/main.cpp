@@ -1,16 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
 #include "app/CloseOnTerminate.h"
+#include "app/CommandLine.h"
 #include "app/MainForm.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+// Prints text on stream; false when it could not be written (a closed pipe, a full disk).
+bool Print(std::FILE *stream, const std::string &text)
+{
+    return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TCommandLine line = ParseCommandLine(argc, argv);
+    switch (line.Action) {
+    case TCommandLine::TAction::Help: return Print(stdout, UsageText()) ? 0 : 1;
+    case TCommandLine::TAction::Version: return Print(stdout, VersionText()) ? 0 : 1;
+    case TCommandLine::TAction::Error:
+        Print(stderr, "quarn: " + line.Error + "\nTry 'quarn --help' for more information.\n");
+        return 2;
+    case TCommandLine::TAction::Run: break;
+    }
+
+    // Qt sees its own options only; it keeps the count and the list for the whole run.
+    int qtArgc = static_cast<int>(line.QtArguments.size()) - 1;
+    QApplication app(qtArgc, line.QtArguments.data());
     ConfigureApplication();
 
-    TQtServices services(QCoreApplication::arguments().mid(1));
+    TQtServices services(line.Files);
     TfMain fMain(services.Services());
     services.SetOwner(&fMain);
     TCloseOnTerminate closeOnTerminate(&fMain, [&fMain] { return fMain.Closing(); });

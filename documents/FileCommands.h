@@ -4,6 +4,7 @@
 #include "documents/Prompts.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -43,6 +44,8 @@ public:
     void Exit();
     bool CloseQuery();
     void OpenStartupFile(const QStringList &arguments);
+    // A file dragged onto the window: opened as Open opens the chosen file.
+    void OpenDropped(const QUrl &url);
 
 private:
     bool MayOverwrite(const oFile &entry, const QString &path);

@@ -11,10 +11,11 @@ struct TFileFilter {
 };
 
 // The filters both dialogs offer, in order (index 1 first). "All Files" is written "*" here:
-// on this platform "*.*" would pass over every name without a dot.
+// on this platform "*.*" would pass over every name without a dot. Names are matched in full
+// here, so "*.htm" alone would hide the .html pages, which are most of them.
 constexpr TFileFilter FileFilters[] = {
     {"PHP Files", "*.php"},
-    {"HTML File", "*.htm"},
+    {"HTML File", "*.htm *.html"},
     {"Cascading Stylesheets", "*.css"},
     {"Plain Text", "*.txt"},
     {"All Files", "*"},

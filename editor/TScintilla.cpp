@@ -57,6 +57,10 @@ TScintilla::TScintilla(QWidget *parent)
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this,
             [this](int ch) { FBehaviours->CharAdded(ch); });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { FBehaviours->UpdateUI(); });
+    connect(this, &QsciScintillaBase::SCN_URIDROPPED, this, [this](const QUrl &uri) {
+        if (OnUriDropped)
+            OnUriDropped(uri);
+    });
     connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this,
             [this](int position, int modifiers, int margin) {
                 FBehaviours->MarginClick(position, modifiers, margin);
@@ -134,7 +138,26 @@ sptr_t TScintilla::CaretPosition() const
 
 void TScintilla::InsertText(sptr_t position, const QByteArray &bytes)
 {
+    // The engine's insertion empties the selection. Anchor and caret go back where the engine
+    // moves positions for any insertion: one after the insertion point moves on with the text,
+    // one on or before it stays. A rectangle stays a rectangle.
+    const bool rectangle = Send(S::SCI_SELECTIONISRECTANGLE) != 0;
+    const unsigned getAnchor = rectangle ? S::SCI_GETRECTANGULARSELECTIONANCHOR : S::SCI_GETANCHOR;
+    const unsigned getCaret = rectangle ? S::SCI_GETRECTANGULARSELECTIONCARET : S::SCI_GETCURRENTPOS;
+    const sptr_t anchor = Send(getAnchor);
+    const sptr_t caret = Send(getCaret);
+    const sptr_t before = TextLength();
     SendText(S::SCI_INSERTTEXT, static_cast<uptr_t>(position), bytes.constData());
+    const sptr_t inserted = TextLength() - before;
+    const auto moved = [position, inserted](sptr_t p) {
+        return static_cast<uptr_t>(p > position ? p + inserted : p);
+    };
+    if (rectangle) {
+        Send(S::SCI_SETRECTANGULARSELECTIONANCHOR, moved(anchor));
+        Send(S::SCI_SETRECTANGULARSELECTIONCARET, moved(caret));
+    } else if (anchor != caret) {
+        Send(S::SCI_SETSEL, moved(anchor), static_cast<sptr_t>(moved(caret)));
+    }
 }
 
 sptr_t TScintilla::TextLength() const

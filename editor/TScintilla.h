@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,9 @@ public:
     // Shows an error raised while the editor handled a key, a mouse action or a drop itself,
     // outside any command; nothing is let through to Qt's event loop.
     std::function<void(const QString &text)> OnError;
+    // Each URI of a drop of files (text/uri-list) on the text, in the order dropped; the engine
+    // inserts nothing for them.
+    std::function<void(const QUrl &uri)> OnUriDropped;
 
 protected:
     bool event(QEvent *event) override;

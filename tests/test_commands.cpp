@@ -509,6 +509,36 @@ private slots:
         QVERIFY(f.Prompts.BoxesSeen.empty());
     }
 
+    void EveryToolbarButtonGivesTheKeyboardBackToTheEditor()
+    {
+        // The keyboard elsewhere (the menu bar, as after a menu chosen by keyboard): each button
+        // of the three toolbars, and each item of the Highlighter drop-down, ends with the
+        // editor focused, dialogs cancelled.
+        TWindowFixture f;
+        QVERIFY(ShowActive(f.W()));
+        QList<QAction *> actions;
+        for (QToolBar *bar : {f.W().tbxFile, f.W().tbxEdit, f.W().tbxView})
+            for (QAction *a : bar->actions())
+                if (!a->isSeparator())
+                    actions << (a->menu() ? a->menu()->actions() : QList<QAction *>{a});
+        QCOMPARE(actions.size(), 13);
+        for (QAction *a : actions) {
+            f.W().tbxMenu->setFocus();
+            QVERIFY(!f.W().sMain->hasFocus());
+            f.Prompts.FileAnswers.push_back(std::nullopt);
+            QToolButton *button = nullptr;
+            for (QToolBar *bar : {f.W().tbxFile, f.W().tbxEdit, f.W().tbxView})
+                button = button ? button : ButtonOf(bar, a);
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                a->trigger(); // an item of the drop-down's menu
+            f.Prompts.FileAnswers.clear();
+            QVERIFY2(f.W().sMain->hasFocus(), qPrintable(a->objectName()));
+        }
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
     void AnErrorInACommandShowsTheBoxAndTheCommandsStayUsable()
     {
         TWindowFixture f;

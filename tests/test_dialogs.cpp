@@ -24,7 +24,7 @@
 
 namespace {
 
-const QStringList Filters = {"PHP Files (*.php)", "HTML File (*.htm)",
+const QStringList Filters = {"PHP Files (*.php)", "HTML File (*.htm *.html)",
                              "Cascading Stylesheets (*.css)", "Plain Text (*.txt)",
                              "All Files (*)"};
 

@@ -58,15 +58,52 @@ private slots:
         QCOMPARE(f.W().sMain->Text(), Doctype);
     }
 
-    void DoctypeGoesInAtTheCaretWithoutReplacingTheSelection()
+    void DoctypeGoesInAtTheCaretAndKeepsTheSelection_data()
     {
+        QTest::addColumn<bool>("rectangle");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("anchorAfter");
+        QTest::addColumn<int>("caretAfter");
+        const int n = int(Doctype.size());
+        // "hello world": the caret is where the text goes in, the anchor before or after it.
+        QTest::newRow("nothing selected") << false << 3 << 3 << "hel" + Doctype + "lo world" << 3 << 3;
+        QTest::newRow("caret after the selection")
+            << false << 0 << 5 << "hello" + Doctype + " world" << 0 << 5;
+        QTest::newRow("caret before the selection")
+            << false << 11 << 6 << "hello " + Doctype + "world" << 11 + n << 6;
+        QTest::newRow("rectangle") << true << 0 << 14 << "hello world\nhi" + Doctype + " there"
+                                   << 0 << 14;
+    }
+    void DoctypeGoesInAtTheCaretAndKeepsTheSelection()
+    {
+        QFETCH(bool, rectangle);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        QFETCH(QByteArray, text);
+        QFETCH(int, anchorAfter);
+        QFETCH(int, caretAfter);
         TWindowFixture f;
         TScintilla &editor = *f.W().sMain;
-        editor.InsertText(0, "hello world");
-        editor.Send(QsciScintillaBase::SCI_SETSEL, 0, 5); // "hello" selected, caret after it
+        using S = QsciScintillaBase;
+        editor.InsertText(0, rectangle ? "hello world\nhi there" : "hello world");
+        if (rectangle) {
+            editor.Send(S::SCI_SETRECTANGULARSELECTIONANCHOR, uptr_t(anchor));
+            editor.Send(S::SCI_SETRECTANGULARSELECTIONCARET, uptr_t(caret));
+        } else {
+            editor.Send(S::SCI_SETSEL, uptr_t(anchor), caret);
+        }
         f.W().TBXItem36->trigger();
-        QCOMPARE(editor.Text(), "hello" + Doctype + " world");
-        QCOMPARE(editor.CaretPosition(), 5);
+        QCOMPARE(editor.Text(), text);
+        QCOMPARE(editor.Send(S::SCI_SELECTIONISRECTANGLE) != 0, rectangle);
+        QCOMPARE(editor.Send(rectangle ? S::SCI_GETRECTANGULARSELECTIONANCHOR : S::SCI_GETANCHOR),
+                 sptr_t(anchorAfter));
+        QCOMPARE(editor.Send(rectangle ? S::SCI_GETRECTANGULARSELECTIONCARET : S::SCI_GETCURRENTPOS),
+                 sptr_t(caretAfter));
+        // Still one edit: one undo takes the doctype away.
+        editor.Undo();
+        QCOMPARE(editor.TextLength(), sptr_t(rectangle ? 20 : 11));
     }
 
     void ManualsAreEnabledByTheirFilesAndOpenedByF1AndF2_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
+#include "app/CommandLine.h"
 #include "documents/DocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
@@ -23,6 +24,66 @@ private slots:
         QCOMPARE(TfMain::ApplicationTitleText(), f.W().windowTitle());
         QCOMPARE(f.W().sMain->SelectedLanguage(), QStringLiteral("null"));
         QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    void CommandLineIsReadBeforeQt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("qtArguments");
+        QTest::addColumn<QStringList>("files");
+        using A = TCommandLine::TAction;
+        const auto row = [](const char *name, QStringList args, A action, QStringList qt,
+                            QStringList files) {
+            QTest::newRow(name) << args << int(action) << qt << files;
+        };
+        row("none", {}, A::Run, {}, {});
+        row("file", {"a.php", "b.php"}, A::Run, {}, {"a.php", "b.php"});
+        row("help", {"--help"}, A::Help, {}, {});
+        row("version", {"--version", "a.php"}, A::Version, {}, {});
+        row("unknown", {"-x"}, A::Error, {}, {});
+        row("unknown long", {"--frobnicate", "a.php"}, A::Error, {}, {});
+        row("-- ends options", {"--", "--help"}, A::Run, {}, {"--help"});
+        row("-- twice", {"--", "--", "x"}, A::Run, {}, {"--", "x"});
+        row("dash is a name", {"-", "--help"}, A::Run, {}, {"-", "--help"});
+        row("options before the file only", {"a.php", "--help", "-x"}, A::Run, {},
+            {"a.php", "--help", "-x"});
+        row("Qt's options pass to Qt", {"-style", "fusion", "-reverse", "-platform=xcb", "a.php"},
+            A::Run, {"-style", "fusion", "-reverse", "-platform=xcb"}, {"a.php"});
+        row("Qt's option names after --", {"--", "-style", "fusion"}, A::Run, {},
+            {"-style", "fusion"});
+        row("Qt's option without its value", {"-style"}, A::Error, {}, {});
+        row("a value only where Qt takes one", {"-reverse=1"}, A::Error, {}, {});
+    }
+
+    void CommandLineIsReadBeforeQt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QStringList, qtArguments);
+        QFETCH(QStringList, files);
+        std::vector<QByteArray> bytes{"quarn"};
+        for (const QString &a : arguments)
+            bytes.push_back(a.toUtf8());
+        std::vector<char *> argv;
+        for (QByteArray &b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        const TCommandLine line = ParseCommandLine(int(bytes.size()), argv.data());
+        QCOMPARE(int(line.Action), action);
+        if (line.Action == TCommandLine::TAction::Error) {
+            QVERIFY(!line.Error.empty());
+            return;
+        }
+        if (line.Action != TCommandLine::TAction::Run)
+            return;
+        QStringList qt;
+        QCOMPARE(line.QtArguments.front(), argv[0]);
+        QCOMPARE(line.QtArguments.back(), nullptr);
+        for (std::size_t k = 1; k + 1 < line.QtArguments.size(); ++k)
+            qt << QString::fromUtf8(line.QtArguments[k]);
+        QCOMPARE(qt, qtArguments);
+        QCOMPARE(line.Files, files);
     }
 };
 
