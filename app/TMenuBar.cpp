@@ -8,14 +8,16 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
+#include <QToolButton>
 
 #include <algorithm>
 
-TMenuBar::TMenuBar(QWidget *parent) : QMenuBar(parent) {}
-
-int TMenuBar::ShownWidth() const
+TMenuBar::TMenuBar(QWidget *parent) : QMenuBar(parent)
 {
-    return parentWidget() ? std::min(width(), parentWidget()->width()) : width();
+    // Qt's bar puts the titles its line has no room for behind an extension button; here they
+    // are on further lines, and the button takes no room.
+    if (auto *extension = findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button")))
+        extension->setMaximumSize(0, 0);
 }
 
 std::vector<TMenuBar::TTitle> TMenuBar::Arrange(int width, int *lines) const
@@ -49,7 +51,7 @@ std::vector<TMenuBar::TTitle> TMenuBar::Arrange(int width, int *lines) const
 
 QRect TMenuBar::TitleRect(QAction *title) const
 {
-    for (const TTitle &t : Arrange(ShownWidth()))
+    for (const TTitle &t : Arrange(width()))
         if (t.Action == title)
             return t.Rect;
     return {};
@@ -58,7 +60,7 @@ QRect TMenuBar::TitleRect(QAction *title) const
 int TMenuBar::LineCount() const
 {
     int lines = 0;
-    Arrange(ShownWidth(), &lines);
+    Arrange(width(), &lines);
     return lines;
 }
 
@@ -95,11 +97,6 @@ bool TMenuBar::event(QEvent *event)
 void TMenuBar::resizeEvent(QResizeEvent *event)
 {
     QMenuBar::resizeEvent(event);
-    // Qt's bar hides what its one line cannot show: it is given the room for the whole line,
-    // and the window cuts off what reaches past its edge, which holds no title.
-    const int line = QMenuBar::sizeHint().width();
-    if (width() < line)
-        resize(line, height());
     update();
 }
 
@@ -130,8 +127,8 @@ bool TMenuBar::eventFilter(QObject *watched, QEvent *event)
                         at.setX(std::max(room.left(),
                                          std::min(at.x(), room.right() + 1 - menu->width())));
                         if (at.y() + menu->height() > room.bottom() + 1)
-                            at.setY(std::max(room.top(), mapToGlobal(rect.topLeft()).y() -
-                                                             menu->height()));
+                            at.setY(std::max(room.top(),
+                                             mapToGlobal(rect.topLeft()).y() - menu->height()));
                     }
                     menu->move(at);
                     break;
@@ -139,36 +136,70 @@ bool TMenuBar::eventFilter(QObject *watched, QEvent *event)
     return QMenuBar::eventFilter(watched, event);
 }
 
-QMouseEvent TMenuBar::OnLine(const QMouseEvent *event) const
+QAction *TMenuBar::TitleAt(const QPoint &pos) const
 {
-    const QPoint pos = event->position().toPoint();
+    for (const TTitle &title : Arrange(width()))
+        if (title.Rect.contains(pos))
+            return title.Action;
+    return nullptr;
+}
+
+bool TMenuBar::OnQtsLine(QAction *title) const
+{
+    return rect().contains(actionGeometry(title));
+}
+
+QMouseEvent TMenuBar::OnLine(const QMouseEvent *event, QAction *title) const
+{
     // Outside every title: a place where Qt's line has none either.
-    QPoint onLine(-1, -1);
-    for (const TTitle &title : Arrange(ShownWidth()))
-        if (title.Rect.contains(pos)) {
-            onLine = actionGeometry(title.Action).center();
-            break;
-        }
+    const QPoint onLine = title ? actionGeometry(title).center() : QPoint(-1, -1);
     return QMouseEvent(event->type(), QPointF(onLine), event->scenePosition(),
                        event->globalPosition(), event->button(), event->buttons(),
                        event->modifiers(), event->pointingDevice());
 }
 
+bool TMenuBar::MenuOpen() const
+{
+    return activeAction() && activeAction()->menu() && activeAction()->menu()->isVisible();
+}
+
 void TMenuBar::mousePressEvent(QMouseEvent *event)
 {
-    QMouseEvent moved = OnLine(event);
+    QAction *title = TitleAt(event->position().toPoint());
+    if (title && !OnQtsLine(title)) {
+        // A title beyond Qt's line, which Qt's bar takes no click for: it opens and closes its
+        // menu as the others do.
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (title == activeAction() && MenuOpen())
+            title->menu()->hide();
+        else
+            setActiveAction(title);
+        return;
+    }
+    QMouseEvent moved = OnLine(event, title);
     QMenuBar::mousePressEvent(&moved);
 }
 
 void TMenuBar::mouseReleaseEvent(QMouseEvent *event)
 {
-    QMouseEvent moved = OnLine(event);
+    QAction *title = TitleAt(event->position().toPoint());
+    if (title && !OnQtsLine(title))
+        return;
+    QMouseEvent moved = OnLine(event, title);
     QMenuBar::mouseReleaseEvent(&moved);
 }
 
 void TMenuBar::mouseMoveEvent(QMouseEvent *event)
 {
-    QMouseEvent moved = OnLine(event);
+    QAction *title = TitleAt(event->position().toPoint());
+    if (title && !OnQtsLine(title)) {
+        // With a menu open, resting on another title opens that one's.
+        if (title != activeAction() && MenuOpen())
+            setActiveAction(title);
+        return;
+    }
+    QMouseEvent moved = OnLine(event, title);
     QMenuBar::mouseMoveEvent(&moved);
 }
 
@@ -185,12 +216,12 @@ void TMenuBar::paintEvent(QPaintEvent *)
     if (const int frame = style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this)) {
         QStyleOptionFrame panel;
         panel.initFrom(this);
-        panel.rect = QRect(0, 0, ShownWidth(), height());
+        panel.rect = QRect(0, 0, width(), height());
         panel.lineWidth = frame;
         panel.midLineWidth = 0;
         style()->drawPrimitive(QStyle::PE_PanelMenuBar, &panel, &painter, this);
     }
-    for (const TTitle &title : Arrange(ShownWidth())) {
+    for (const TTitle &title : Arrange(width())) {
         QStyleOptionMenuItem option;
         initStyleOption(&option, title.Action);
         option.rect = title.Rect;

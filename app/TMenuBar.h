@@ -6,12 +6,11 @@
 #include <vector>
 
 // The window's menu bar: when the window is too narrow for all titles, they wrap onto further
-// lines and the bar grows with them. Qt's menu bar lays its titles out on one line and hides
-// those that do not fit behind an extension button; this one lets Qt's keep its single line
-// (the widget reaches past the window's edge where that line is longer, so that Qt's bar hides
-// nothing), draws the titles on the lines the window's width allows, and hands Qt's bar every
-// mouse event at the place of the same title on its one line. The menus, Alt, F10, the
-// accelerators and the arrow keys stay Qt's.
+// lines and the bar grows with them. Qt's menu bar lays its titles out on one line and puts
+// those that do not fit behind an extension button; this one draws the titles on the lines the
+// width allows, hides the button, hands Qt's bar every mouse event at the place of the same
+// title on its one line, and opens the menus of titles beyond that line itself. The menus, Alt,
+// F10, the accelerators and the arrow keys stay Qt's, which reach every title.
 class TMenuBar : public QMenuBar {
     Q_OBJECT
 public:
@@ -41,8 +40,10 @@ private:
     // The titles' places when the bar shows width pixels; lines (if given) gets the number of
     // lines.
     std::vector<TTitle> Arrange(int width, int *lines = nullptr) const;
-    // The width the window shows of the bar.
-    int ShownWidth() const;
-    // The same mouse event at the place Qt's one line has for the title under it.
-    QMouseEvent OnLine(const QMouseEvent *event) const;
+    QAction *TitleAt(const QPoint &pos) const;
+    // Whether Qt's one line has room for the title.
+    bool OnQtsLine(QAction *title) const;
+    // The same mouse event at the place Qt's one line has for title (none: on no title).
+    QMouseEvent OnLine(const QMouseEvent *event, QAction *title) const;
+    bool MenuOpen() const;
 };

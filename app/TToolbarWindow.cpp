@@ -57,7 +57,8 @@ void TToolbarWindow::Float()
     const QRect at = FToolbar.geometry();
     FToolbar.setParent(this);
     FToolbar.show();
-    const QSize size = sizeHint().expandedTo(at.size() + QSize(2 * Border, 2 * Border + TitleHeight()));
+    const QSize size =
+        sizeHint().expandedTo(at.size() + QSize(2 * Border, 2 * Border + TitleHeight()));
     setGeometry(QRect(at.topLeft() - QPoint(Border, Border + TitleHeight()), size));
     FClosed = false;
     show();
@@ -190,10 +191,10 @@ void TToolbarWindow::mouseMoveEvent(QMouseEvent *event)
         setGeometry(to);
     } else {
         const Qt::Edges edges = EdgesAt(event->position().toPoint());
-        const bool across = edges == (Qt::LeftEdge | Qt::TopEdge) ||
-                            edges == (Qt::RightEdge | Qt::BottomEdge);
-        const bool along = edges == (Qt::RightEdge | Qt::TopEdge) ||
-                           edges == (Qt::LeftEdge | Qt::BottomEdge);
+        const bool across =
+            edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+        const bool along =
+            edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge);
         if (!edges)
             unsetCursor();
         else if (across)

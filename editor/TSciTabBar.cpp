@@ -187,10 +187,10 @@ QSize TSciTabBar::TabSize(const QString &text) const
 {
     const QStyleOptionTab option = TabOption(this, text);
     const QFontMetrics metrics = fontMetrics();
-    const QSize contents(
-        metrics.size(Qt::TextShowMnemonic, text).width() +
-            style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
-        metrics.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
+    const QSize contents(metrics.size(Qt::TextShowMnemonic, text).width() +
+                             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
+                         metrics.height() +
+                             style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
 }
 
@@ -321,8 +321,9 @@ void TSciTabBar::setTabText(int index, const QString &text)
 
 QRect TSciTabBar::tabRect(int index) const
 {
-    return index >= 0 && index < static_cast<int>(FRects.size()) ? FRects[static_cast<size_t>(index)]
-                                                                  : QRect();
+    return index >= 0 && index < static_cast<int>(FRects.size())
+               ? FRects[static_cast<size_t>(index)]
+               : QRect();
 }
 
 int TSciTabBar::tabAt(const QPoint &pos) const

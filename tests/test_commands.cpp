@@ -664,7 +664,7 @@ private slots:
 
     // A window too narrow for the menu titles shows them on further lines, in order, each whole
     // and inside the window; the bar grows and the toolbars stand under it. A title on a further
-    // line opens its menu under it, by mouse and by its accelerator.
+    // line opens its menu under it, by mouse, by F10 and the arrow keys, and by its accelerator.
     void MenuTitlesWrapOntoFurtherLinesInANarrowWindow()
     {
         TWindowFixture f;
@@ -678,6 +678,7 @@ private slots:
         QTRY_COMPARE(f.W().width(), 200);
         QTRY_VERIFY(bar->LineCount() > 1);
         QCOMPARE(bar->height(), bar->heightForWidth(200));
+        QCOMPARE(bar->width(), 200);
         QVERIFY(bar->height() >= bar->LineCount() * (oneLine - 2));
         QRect previous;
         for (QAction *title : bar->actions()) {
@@ -693,6 +694,17 @@ private slots:
         const QRect helpRect = bar->TitleRect(help);
         QVERIFY(helpRect.top() > 0);
         const QPoint under = bar->mapToGlobal(helpRect.bottomLeft() + QPoint(0, 1));
+        // F10 and the arrow keys reach it.
+        QTest::keyClick(f.W().sMain, Qt::Key_F10);
+        QCOMPARE(bar->activeAction(), bar->actions().first());
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTRY_VERIFY(help->menu()->isVisible());
+        QCOMPARE(help->menu()->pos(), under);
+        help->menu()->hide();
+        QTest::keyClick(bar, Qt::Key_Escape);
+        // And so does the mouse.
         QTest::mouseClick(bar, Qt::LeftButton, {}, helpRect.center());
         QTRY_VERIFY(help->menu()->isVisible());
         QCOMPARE(help->menu()->pos(), under);

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A window too narrow for the menu titles shows them on further lines: at 200 pixels clicks
 # along the lines of the menu bar open all five menus, Help's from a lower line than File's, each
-# under its title; Alt+H opens Help at the same place. Screenshots:
+# under its title; Alt+H, and F10 with the arrow keys, open Help at the same place. Screenshots:
 # menu_wide.png, menu_wrapped.png.
 #   tests/e2e/e2e_menu_wrap.sh PROGRAM
 set -euo pipefail
@@ -81,7 +81,7 @@ found="$(printf '%s\n' "${!top_of[@]}" | sort | tr -d '\n')"
     fail "Help opens at y ${top_of[h]}, File at ${top_of[f]}: the titles are on one line"
 echo "menus open at y: File ${top_of[f]}, Edit ${top_of[e]}, View ${top_of[v]}, Insert ${top_of[i]}, Help ${top_of[h]}"
 
-# The accelerator reaches Help on its lower line as before.
+# The keyboard reaches Help on its lower line as before.
 menu_top() {
     xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: [0-9]*,\([0-9]*\).*$/\1/p'
 }
@@ -90,6 +90,14 @@ keys alt+h
 w="$(open_menu)"
 [ -n "$w" ] && [ "${menu_of[$(window_size "$w")]:-}" = h ] && [ "$(menu_top "$w")" = "${top_of[h]}" ] ||
     fail "Alt+H did not open Help under its title"
+close_menu
+# Escape leaves the title selected after its menu closed; a second one leaves the menu bar.
+keys Escape
+focus "$main"
+keys F10 Right Right Right Right Down
+w="$(open_menu)"
+[ -n "$w" ] && [ "${menu_of[$(window_size "$w")]:-}" = h ] && [ "$(menu_top "$w")" = "${top_of[h]}" ] ||
+    fail "F10 and the arrow keys did not open Help under its title"
 close_menu
 
 focus "$main"
