@@ -92,6 +92,9 @@ int Colours(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // Always the X server of the test, whatever platform the test suite names for the
+    // headless tests.
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() >= 3 && args[0] == QLatin1String("drag")) {
