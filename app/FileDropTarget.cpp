@@ -28,6 +28,7 @@ bool TFileDropTarget::eventFilter(QObject *, QEvent *event)
             FDropped(drop->mimeData()->urls());
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -65,9 +65,8 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
     // strip and the rest of the window, and the toolbars, floating ones included.
     sMain->OnUriDropped = [this](const QUrl &uri) { sMainUriDropped(sMain, uri); };
     for (QWidget *target : std::initializer_list<QWidget *>{this, tbxFile, tbxEdit, tbxView})
-        new TFileDropTarget(target, [this, target](const QList<QUrl> &uris) {
-            FormFilesDropped(target, uris);
-        });
+        new TFileDropTarget(
+            target, [this, target](const QList<QUrl> &uris) { FormFilesDropped(target, uris); });
 
     FormCreate(this);
 }

@@ -22,12 +22,15 @@ int main(int argc, char *argv[])
 {
     TCommandLine line = ParseCommandLine(argc, argv);
     switch (line.Action) {
-    case TCommandLine::TAction::Help: return Print(stdout, UsageText()) ? 0 : 1;
-    case TCommandLine::TAction::Version: return Print(stdout, VersionText()) ? 0 : 1;
+    case TCommandLine::TAction::Help:
+        return Print(stdout, UsageText()) ? 0 : 1;
+    case TCommandLine::TAction::Version:
+        return Print(stdout, VersionText()) ? 0 : 1;
     case TCommandLine::TAction::Error:
         Print(stderr, "quarn: " + line.Error + "\nTry 'quarn --help' for more information.\n");
         return 2;
-    case TCommandLine::TAction::Run: break;
+    case TCommandLine::TAction::Run:
+        break;
     }
 
     // Qt sees its own options only; it keeps the count and the list for the whole run.

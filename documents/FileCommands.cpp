@@ -289,8 +289,8 @@ void TFileCommands::OpenDropped(const QUrl &url)
 {
     // The desktop may drag what this program cannot read as a file: a web address, a file on
     // another machine or inside a share the desktop has not mounted.
-    const bool local = url.isLocalFile() &&
-                       (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+    const bool local =
+        url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
     if (!local)
         throw EFileError(
             QStringLiteral("Cannot open \"%1\": only files on this computer can be opened.")

@@ -143,7 +143,8 @@ void TScintilla::InsertText(sptr_t position, const QByteArray &bytes)
     // one on or before it stays. A rectangle stays a rectangle.
     const bool rectangle = Send(S::SCI_SELECTIONISRECTANGLE) != 0;
     const unsigned getAnchor = rectangle ? S::SCI_GETRECTANGULARSELECTIONANCHOR : S::SCI_GETANCHOR;
-    const unsigned getCaret = rectangle ? S::SCI_GETRECTANGULARSELECTIONCARET : S::SCI_GETCURRENTPOS;
+    const unsigned getCaret =
+        rectangle ? S::SCI_GETRECTANGULARSELECTIONCARET : S::SCI_GETCURRENTPOS;
     const sptr_t anchor = Send(getAnchor);
     const sptr_t caret = Send(getCaret);
     const sptr_t before = TextLength();

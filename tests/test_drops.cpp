@@ -72,10 +72,10 @@ private slots:
         WriteFileBytes(dir.filePath("b.php"), "<?php\n");
         TWindowFixture f;
         TfMain &w = f.W();
-        QWidget *widget = target == "text"    ? w.sMain->viewport()
-                          : target == "tabs"  ? static_cast<QWidget *>(w.sdtMain->TabBar())
+        QWidget *widget = target == "text"      ? w.sMain->viewport()
+                          : target == "tabs"    ? static_cast<QWidget *>(w.sdtMain->TabBar())
                           : target == "toolbar" ? static_cast<QWidget *>(w.tbxEdit)
-                                              : static_cast<QWidget *>(&w);
+                                                : static_cast<QWidget *>(&w);
         QVERIFY(Drop(widget, Uris({QUrl::fromLocalFile(dir.filePath("a.css")),
                                    QUrl::fromLocalFile(dir.filePath("b.php"))})));
         QCOMPARE(w.sdtMain->Count(), 2);
@@ -98,12 +98,11 @@ private slots:
         QDir(dir.path()).mkdir("folder");
         TWindowFixture f;
         TfMain &w = f.W();
-        QVERIFY(Drop(w.sMain->viewport(),
-                     Uris({QUrl("http://example.invalid/x.php"),
-                           QUrl::fromLocalFile(dir.filePath("missing.php")),
-                           QUrl::fromLocalFile(dir.filePath("folder")),
-                           QUrl("file://otherhost/srv/y.php"),
-                           QUrl::fromLocalFile(dir.filePath("ok.txt"))})));
+        QVERIFY(Drop(w.sMain->viewport(), Uris({QUrl("http://example.invalid/x.php"),
+                                                QUrl::fromLocalFile(dir.filePath("missing.php")),
+                                                QUrl::fromLocalFile(dir.filePath("folder")),
+                                                QUrl("file://otherhost/srv/y.php"),
+                                                QUrl::fromLocalFile(dir.filePath("ok.txt"))})));
         QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(4));
         QCOMPARE(f.Prompts.BoxesSeen[0].Text,
                  QStringLiteral("Cannot open \"http://example.invalid/x.php\": only files on this "

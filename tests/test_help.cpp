@@ -68,13 +68,14 @@ private slots:
         QTest::addColumn<int>("caretAfter");
         const int n = int(Doctype.size());
         // "hello world": the caret is where the text goes in, the anchor before or after it.
-        QTest::newRow("nothing selected") << false << 3 << 3 << "hel" + Doctype + "lo world" << 3 << 3;
+        QTest::newRow("nothing selected")
+            << false << 3 << 3 << "hel" + Doctype + "lo world" << 3 << 3;
         QTest::newRow("caret after the selection")
             << false << 0 << 5 << "hello" + Doctype + " world" << 0 << 5;
         QTest::newRow("caret before the selection")
             << false << 11 << 6 << "hello " + Doctype + "world" << 11 + n << 6;
-        QTest::newRow("rectangle") << true << 0 << 14 << "hello world\nhi" + Doctype + " there"
-                                   << 0 << 14;
+        QTest::newRow("rectangle")
+            << true << 0 << 14 << "hello world\nhi" + Doctype + " there" << 0 << 14;
     }
     void DoctypeGoesInAtTheCaretAndKeepsTheSelection()
     {
@@ -99,8 +100,9 @@ private slots:
         QCOMPARE(editor.Send(S::SCI_SELECTIONISRECTANGLE) != 0, rectangle);
         QCOMPARE(editor.Send(rectangle ? S::SCI_GETRECTANGULARSELECTIONANCHOR : S::SCI_GETANCHOR),
                  sptr_t(anchorAfter));
-        QCOMPARE(editor.Send(rectangle ? S::SCI_GETRECTANGULARSELECTIONCARET : S::SCI_GETCURRENTPOS),
-                 sptr_t(caretAfter));
+        QCOMPARE(
+            editor.Send(rectangle ? S::SCI_GETRECTANGULARSELECTIONCARET : S::SCI_GETCURRENTPOS),
+            sptr_t(caretAfter));
         // Still one edit: one undo takes the doctype away.
         editor.Undo();
         QCOMPARE(editor.TextLength(), sptr_t(rectangle ? 20 : 11));

@@ -6,7 +6,6 @@
 #   tests/e2e/e2e_drop_files.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-[ -x "${E2E_HELPER:-}" ] || fail "E2E_HELPER names no drag source"
 e2e_start
 
 # Drags from the drag source (at the screen's top left corner) to X,Y with the real mouse and
@@ -14,7 +13,7 @@ e2e_start
 drag_to() {
     local x="$1" y="$2" kind="$3"
     shift 3
-    "$E2E_HELPER" drag "$kind" "$@" >"$work/drag.out" 2>"$work/drag.log" &
+    e2e_helper drag "$kind" "$@" >"$work/drag.out" 2>"$work/drag.log" &
     local source_pid=$!
     wait_window "drag source" >/dev/null
     xdotool mousemove 60 40 mousedown 1

@@ -71,10 +71,10 @@ private:
 int Colours(const QStringList &args)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    const QImage image = screen->grabWindow(0, args[0].toInt(), args[1].toInt(), args[2].toInt(),
-                                            args[3].toInt())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        screen->grabWindow(0, args[0].toInt(), args[1].toInt(), args[2].toInt(), args[3].toInt())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     QMap<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -92,6 +92,9 @@ int Colours(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // Always the X server of the test, whatever platform the test suite names for the
+    // headless tests.
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() >= 3 && args[0] == QLatin1String("drag")) {

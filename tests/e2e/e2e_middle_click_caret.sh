@@ -6,7 +6,6 @@
 #   tests/e2e/e2e_middle_click_caret.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-[ -x "${E2E_HELPER:-}" ] || fail "E2E_HELPER names no screen reader of pixels"
 e2e_start
 
 printf 'first line\nsecond line\nthird word here\nfourth\nfifth\nsixth\n' >"$work/page.txt"
@@ -25,9 +24,8 @@ line_y() { echo $((line1_y + ($1 - 1) * line_height)); }
 # column 80) shows the editor's white background and nothing else.
 expect_blank_line() {
     local line="$1" why="$2" colours
-    colours="$("$E2E_HELPER" colours $((text_x - 1)) $(($(line_y "$line") - line_height / 2 + 1)) 400 $((line_height - 2)))"
+    colours="$(e2e_helper colours $((text_x - 1)) $(($(line_y "$line") - line_height / 2 + 1)) 400 $((line_height - 2)))"
     [ "$(printf '%s\n' "$colours" | cut -d' ' -f1)" = "#ffffff" ] || {
-        "$E2E_HELPER" shot "$work/screen.png" || true
         echo "--- colours of line $line:" >&2
         printf '%s\n' "$colours" | head -n 5 >&2
         fail "$why"
@@ -58,7 +56,7 @@ xdotool mousemove "$far_x" "$(line_y 6)"
 sleep 0.3
 xdotool mouseup 1
 sleep 1.2
-"$E2E_HELPER" colours $((text_x + 12 * 8)) $(($(line_y 3) - line_height / 2 + 1)) 300 $((line_height - 2)) >"$work/line3"
+e2e_helper colours $((text_x + 12 * 8)) $(($(line_y 3) - line_height / 2 + 1)) 300 $((line_height - 2)) >"$work/line3"
 [ "$(cut -d' ' -f1 "$work/line3")" = "#ffffff" ] || {
     head -n 5 "$work/line3" >&2
     fail "a caret or caret line stayed on line 3 after the drag"

@@ -153,6 +153,14 @@ e2e_run_session() {
     quarn_pid=$!
 }
 
+# Runs the tests' second X client (tests/e2e/e2e_helper.cpp, named by E2E_HELPER): a drag
+# source, a reader of the screen's pixels. It is a tool, not the program under test: in the
+# sanitizer build, what Qt's X11 plugin leaves allocated at its exit is no failure.
+e2e_helper() {
+    [ -x "${E2E_HELPER:-}" ] || fail "E2E_HELPER names no helper program"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$E2E_HELPER" "$@"
+}
+
 # The xdotool pattern that matches exactly TITLE.
 title_pattern() {
     printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')"
