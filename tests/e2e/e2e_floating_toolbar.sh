@@ -4,7 +4,7 @@
 # caption (X title "File Menu", a utility window for the main window); a double-click on its
 # title docks it again, and the toolbar row is as it was; it hides while the application is
 # inactive; its close button hides it for good and the program runs on. At scale factor 2 the
-# window is twice the design size and the tab rows, the menu bar and the floating title are
+# window is twice its size at scale factor 1 and the tab rows, the menu bar and the floating title are
 # drawn in the screen's own pixels. Screenshots: floating_*.png, scale2_*.png.
 #   tests/e2e/e2e_floating_toolbar.sh PROGRAM
 set -euo pipefail
@@ -71,7 +71,7 @@ expect_running
 keys alt+f x
 wait_exit
 
-# Scale factor 2: twice the design size, drawn sharp.
+# Scale factor 2: twice its size at scale factor 1, drawn sharp.
 export QT_SCALE_FACTOR=2
 e2e_run "$work/page.txt"
 main="$(wait_window "page.txt - quarn")"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Twenty-five documents in the window at its design size (870x640): the tabs wrap into rows
+# Twenty-five documents in the window at its starting size (870x640): the tabs wrap into rows
 # and every tab can be clicked. Clicks down the left end of the tab strip find the rows, then
 # clicks along each row make every tab current in turn: the window's title names all 25 files,
 # in document order, each time a click lands on a tab of another row as well. Narrower, the
