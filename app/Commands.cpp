@@ -85,6 +85,10 @@ QAction *MakeAction(TfMain &window, const char *name, const char *caption,
     if (handler)
         QObject::connect(action, &QAction::triggered, &window,
                          [&window, action, handler] { (window.*handler)(action); });
+    else
+        // Bound to no command, it still ends as every command does: with the keyboard back in
+        // the editor rather than left with the menu bar.
+        QObject::connect(action, &QAction::triggered, &window, [&window] { window.FocusEditor(); });
     window.addAction(action);
     return action;
 }
