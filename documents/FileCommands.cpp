@@ -125,14 +125,16 @@ void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
     try {
         entry.Disk = FEditor.SaveDocumentFile(path);
     } catch (...) {
-        // The file cannot be looked at any more: nothing of it is known.
-        bool changed = true;
-        try {
-            changed = ChangedOnDisk(path, entry.Disk);
-        } catch (const EFileError &) {
+        if (path == entry.FileName) {
+            // A file that cannot be looked at any more is known no better.
+            bool changed = true;
+            try {
+                changed = ChangedOnDisk(path, entry.Disk);
+            } catch (const EFileError &) {
+            }
+            if (changed)
+                entry.Disk = TFileIdentity();
         }
-        if (path == entry.FileName && changed)
-            entry.Disk = TFileIdentity();
         throw;
     }
     RememberOwnWrite(entry, previous, existed ? &before : nullptr);

@@ -221,7 +221,13 @@ int TSciTabBar::heightForWidth(int width) const
 {
     int rows = 0;
     Arrange(width, &rows);
-    return rows * (FTabs.empty() ? TabSize(QString()).height() : FTabs.front().Size.height());
+    return rows * RowHeight();
+}
+
+// Every tab has the font's height: one row's.
+int TSciTabBar::RowHeight() const
+{
+    return FTabs.empty() ? TabSize(QString()).height() : FTabs.front().Size.height();
 }
 
 QSize TSciTabBar::sizeHint() const
@@ -241,7 +247,7 @@ void TSciTabBar::Rearrange()
 {
     int rows = 0;
     FRects = Arrange(width(), &rows);
-    const int needed = rows * (FTabs.empty() ? 0 : FTabs.front().Size.height());
+    const int needed = rows * RowHeight();
     FRows = rows;
     updateGeometry();
     update();

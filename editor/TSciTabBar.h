@@ -61,6 +61,7 @@ private:
     };
 
     QSize TabSize(const QString &text) const;
+    int RowHeight() const;
     // The tabs' places at width, row by row; rows (if given) gets the number of rows.
     std::vector<QRect> Arrange(int width, int *rows = nullptr) const;
     void Rearrange();
