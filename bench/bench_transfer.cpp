@@ -119,7 +119,7 @@ std::vector<double> LoadTable(const QString &dir)
         const QByteArray out = QFile::encodeName(dir + QStringLiteral("/out-%1.php").arg(mb));
 
         std::vector<double> load, bare, read, save, write, hash;
-        std::vector<char> buffer(TSciStreamDefault::ChunkSize);
+        std::vector<char> buffer(TransferChunkSize);
         for (int run = 0; run < Runs; ++run) {
             TScintilla editor;
             editor.SetStreamer(std::make_unique<TSciStreamDefault>());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <cstdint>
 
 // One engine message that every engine document receives before it is shown.
@@ -25,5 +27,9 @@ struct TIndentationSettings {
     int TabWidth;
 };
 inline constexpr TIndentationSettings DesignIndentation{true, true, true, true, 4, 4};
-inline constexpr int DesignTabWidth = DesignIndentation.TabWidth;
-inline constexpr int DesignIndentWidth = DesignIndentation.IndentWidth;
+
+// The engine's form of the guides' switch: guides at the real indentation levels, or none.
+constexpr int IndentationGuidesView(bool shown)
+{
+    return shown ? QsciScintillaBase::SC_IV_REAL : QsciScintillaBase::SC_IV_NONE;
+}

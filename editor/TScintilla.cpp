@@ -11,18 +11,14 @@
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using S = QsciScintillaBase;
 
@@ -118,7 +114,7 @@ void TScintilla::SetIndentation(bool keepIndent, bool tabIndents, bool backSpace
     FBehaviours->KeepIndent = keepIndent;
     Send(S::SCI_SETTABINDENTS, tabIndents);
     Send(S::SCI_SETBACKSPACEUNINDENTS, backSpaceUnIndents);
-    Send(S::SCI_SETINDENTATIONGUIDES, indentationGuides ? S::SC_IV_REAL : S::SC_IV_NONE);
+    Send(S::SCI_SETINDENTATIONGUIDES, IndentationGuidesView(indentationGuides));
 }
 
 void TScintilla::SetIndentWidth(int width)
@@ -239,11 +235,6 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Open);
-    // Loads go into an empty document only (a new tab, or the single empty one): with
-    // notifications still on, this clear changes and reports nothing. It stays so that a load
-    // can never append to text already there, whoever calls it.
-    Send(S::SCI_CLEARALL);
-
     TFileReader reader(path);
     const struct stat &st = reader.Stat();
 
@@ -251,6 +242,9 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     // copy every byte read, only for the copy to be thrown away when the load ends.
     const TEngineSetting quiet(*this, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK, 0);
     const TEngineSetting noUndo(*this, S::SCI_GETUNDOCOLLECTION, S::SCI_SETUNDOCOLLECTION, 0);
+    // The file commands load into an empty document only (a new tab, or the single empty one),
+    // where this clear changes nothing. It stays so that a load can never append to text
+    // already there, whoever calls it; unnotified, such text's removal is no user edit.
     Send(S::SCI_CLEARALL);
     std::uint64_t hash = 0;
     try {
