@@ -2,7 +2,7 @@
 #include "bench/perf_subjects.h"
 
 #include "bench/perf_report.h"
-#include "documents/FileCommands.h"
+#include "documents/TFileCommands.h"
 #include "editor/FoldProperties.h"
 
 #include <QApplication>

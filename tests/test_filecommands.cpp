@@ -2,9 +2,9 @@
 // New, Open, Save, Save As, Close and Exit with the save question, and the start-up file.
 #include "TestSupport.h"
 
-#include "app/CloseOnTerminate.h"
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "app/TCloseOnTerminate.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

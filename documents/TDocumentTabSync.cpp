@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/DocumentTabSync.h"
+#include "documents/TDocumentTabSync.h"
 
 #include "editor/DocumentSettings.h"
 #include "editor/TSciDocumentTabControl.h"

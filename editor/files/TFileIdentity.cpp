@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/files/FileIdentity.h"
+#include "editor/files/TFileIdentity.h"
 
 #include "editor/files/FileError.h"
 #include "editor/files/Posix.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/FileCommands.h"
+#include "documents/TFileCommands.h"
 
-#include "documents/DocumentTabSync.h"
+#include "documents/TDocumentTabSync.h"
 #include "documents/FileDialogs.h"
 #include "editor/files/Files.h"
-#include "editor/FilePath.h"
+#include "editor/FileNamePart.h"
 #include "editor/HighlighterSelection.h"
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
