@@ -173,8 +173,8 @@ inline constexpr TSciSetting ViewOptions[] = {
     {"EdgeColor", V::Of(Rgb(0xC0DCC0)), S::SCI_SETEDGECOLOUR},
     // Control characters are drawn as their mnemonics, in style 36.
     {"ControlCharSymbol", V::Of(0), S::SCI_SETCONTROLCHARSYMBOL},
-    {"Indentation.IndentationGuides", V::Of(IndentationGuidesView(DesignIndentation.IndentationGuides)),
-     S::SCI_SETINDENTATIONGUIDES},
+    {"Indentation.IndentationGuides",
+     V::Of(IndentationGuidesView(DesignIndentation.IndentationGuides)), S::SCI_SETINDENTATIONGUIDES},
 };
 
 } // namespace Appearance

@@ -313,7 +313,9 @@ private slots:
                          TWindowFixture f({path});
                          QTest::keyClicks(f.W().sMain, "x");
                          f.W().aSaveExecute(nullptr);
-                         _exit(f.Prompts.LastBoxText().isEmpty() && !f.W().OpenFiles()[0].Modified ? 0 : 1);
+                         const bool saved = f.Prompts.LastBoxText().isEmpty() &&
+                                            !f.W().OpenFiles()[0].Modified;
+                         _exit(saved ? 0 : 1);
                      }),
                      0);
             QCOMPARE(ReadFileBytes(path), QByteArray("xroot"));
@@ -421,7 +423,8 @@ private slots:
             f.Prompts.FileAnswers.push_back(target);
             f.W().aSaveAsExecute(nullptr);
             QVERIFY(clock.elapsed() < 1000);
-            QCOMPARE(f.Prompts.LastBoxText(), QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(target));
+            QCOMPARE(f.Prompts.LastBoxText(),
+                     QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(target));
             QCOMPARE(f.W().OpenFiles()[0].FileName, page);
             QVERIFY(f.W().OpenFiles()[0].Modified);
             QCOMPARE(f.W().windowTitle(), QStringLiteral("page.php - quarn"));
