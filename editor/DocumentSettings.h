@@ -16,8 +16,9 @@ struct TSciDocumentSetting {
 extern const TSciDocumentSetting DocumentSettings[];
 extern const int DocumentSettingCount;
 
-// The indentation settings: part of every new document's settings, and applied again to the
-// editor at every tab change. Written once here; both places read them.
+// The indentation settings: part of every new document's settings, the editor's own at start
+// (auto-indent, the guides in the view options), and applied again to the editor at every tab
+// change. Written once here; each of those places reads them.
 struct TIndentationSettings {
     bool KeepIndent;         // auto-indent keeps the previous line's indentation
     bool TabIndents;         // Tab in the indentation indents
