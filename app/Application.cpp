@@ -3,7 +3,7 @@
 
 #include "app/MainForm.h"
 #include "app/Pictures.h"
-#include "app/StartupStyle.h"
+#include "app/TStartupStyle.h"
 
 #include <QApplication>
 #include <QIcon>

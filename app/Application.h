@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/QtPrompts.h"
+#include "app/TQtPrompts.h"
 #include "app/Services.h"
-#include "help/QtDesktop.h"
+#include "help/TQtDesktop.h"
 
 class QWidget;
 

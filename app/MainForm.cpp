@@ -2,12 +2,11 @@
 #include "app/MainForm.h"
 
 #include "app/Commands.h"
-#include "app/FileDropTarget.h"
+#include "app/TFileDropTarget.h"
 #include "app/MenuBuilder.h"
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
-#include "editor/FilePath.h"
-#include "editor/HighlighterSelection.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
+#include "editor/FileNamePart.h"
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
@@ -39,13 +38,8 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
 
     FDocuments = std::make_unique<TDocumentTabSync>(
         *sdtMain, *sMain, [this](const QString &fileName) { UpdateCaption(fileName); });
-    FFileCommands = std::make_unique<TFileCommands>(
-        *FDocuments, *sdtMain, *sMain, *FServices.Prompts,
-        TFileCommandHooks{[this](const QString &fileName) { UpdateCaption(fileName); },
-                          [this](const QString &path) {
-                              sMain->SetSelectedLanguage(LanguageForPath(path));
-                          },
-                          [this] { close(); }});
+    FFileCommands = std::make_unique<TFileCommands>(*FDocuments, *sdtMain, *sMain,
+                                                    *FServices.Prompts, [this] { close(); });
 
     sMain->OnModified = [this](QObject *sender, int position, int modificationType,
                                const char *text, int len, int linesAdded, int line,
@@ -80,9 +74,9 @@ TfMain::~TfMain()
     sMain->OnUriDropped = nullptr;
 }
 
-TOpenFiles &TfMain::OpenFiles()
+const TOpenFiles &TfMain::OpenFiles() const
 {
-    return FDocuments->OpenFiles;
+    return FDocuments->OpenFiles();
 }
 
 void TfMain::FormCreate(QObject *)
@@ -90,7 +84,7 @@ void TfMain::FormCreate(QObject *)
     // 1. Without a streamer no file can be loaded or saved.
     sMain->SetStreamer(std::make_unique<TSciStreamDefault>());
     // 2. The entry for the tab the tab control has already made.
-    FDocuments->OpenFiles.AddOpenFile(UntitledFileName, true);
+    FDocuments->AddOpenFile(UntitledFileName, true);
     // 3. The file named on the command line.
     Run([this] { FFileCommands->OpenStartupFile(FServices.Arguments); },
         "opening the start-up file");

@@ -78,7 +78,7 @@ public:
     QToolBar *tbxView = nullptr;
     QMenu *TBXSubmenuItem6 = nullptr; // the Highlighter drop-down of tbxView
 
-    TOpenFiles &OpenFiles();
+    const TOpenFiles &OpenFiles() const;
     TDocumentTabSync &Documents() { return *FDocuments; }
     TFileCommands &FileCommands() { return *FFileCommands; }
 

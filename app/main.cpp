@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
-#include "app/CloseOnTerminate.h"
-#include "app/CommandLine.h"
+#include "app/TCloseOnTerminate.h"
+#include "app/TCommandLine.h"
 #include "app/MainForm.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 //   bench_languages [repetitions]
 
 #include "app/MainForm.h"
-#include "documents/FileCommands.h"
+#include "documents/TFileCommands.h"
 #include "documents/Prompts.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

@@ -95,7 +95,7 @@ int MemoryChild(int argc, char *argv[])
             ::fstat(fd, &st);
             engine->Send(S::SCI_SETMODEVENTMASK, 0);
             engine->Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);
-            std::vector<char> buffer(TSciStreamDefault::ChunkSize);
+            std::vector<char> buffer(TransferChunkSize);
             ssize_t n;
             while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
                 engine->Send(S::SCI_ADDTEXT, static_cast<uptr_t>(n),
@@ -810,8 +810,6 @@ int main(int argc, char *argv[])
         return 2;
     }
     const TFiles files{temp.path()};
-    if (!FindLanguage("PHP") || !FindLanguage("CSS"))
-        Note("the language table has no PHP or CSS definition yet: the program does not colour");
 
     MakeFiles(files, quick);
 

@@ -18,9 +18,9 @@
 // writes, which wait for the disk, and the checks, which ask it, in wall-clock time.
 //
 //   bench_transfer [directory]     (files are made in a temporary directory by default)
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
-#include "editor/files/FileIdentity.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
+#include "editor/files/TFileIdentity.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
 #include "perf_report.h"
@@ -119,7 +119,7 @@ std::vector<double> LoadTable(const QString &dir)
         const QByteArray out = QFile::encodeName(dir + QStringLiteral("/out-%1.php").arg(mb));
 
         std::vector<double> load, bare, read, save, write, hash;
-        std::vector<char> buffer(TSciStreamDefault::ChunkSize);
+        std::vector<char> buffer(TransferChunkSize);
         for (int run = 0; run < Runs; ++run) {
             TScintilla editor;
             editor.SetStreamer(std::make_unique<TSciStreamDefault>());

@@ -2,7 +2,7 @@
 #include "bench/perf_subjects.h"
 
 #include "bench/perf_report.h"
-#include "documents/FileCommands.h"
+#include "documents/TFileCommands.h"
 #include "editor/FoldProperties.h"
 
 #include <QApplication>
@@ -78,29 +78,6 @@ double TProgram::Open(const QString &path)
     return ms;
 }
 
-const TSciLangItem *FindLanguage(const char *name)
-{
-    for (const TSciLangItem &item : DesignLanguageList())
-        if (std::strcmp(item.Name, name) == 0)
-            return &item;
-    return nullptr;
-}
-
-namespace {
-
-const char *LexerOf(const char *language)
-{
-    if (const TSciLangItem *item = FindLanguage(language))
-        return item->Lexer;
-    if (std::strcmp(language, "PHP") == 0)
-        return "hypertext";
-    if (std::strcmp(language, "CSS") == 0)
-        return "css";
-    return "null";
-}
-
-} // namespace
-
 TBareEngine::TBareEngine()
 {
     FEngine = new QsciScintillaBase;
@@ -124,23 +101,25 @@ void TBareEngine::SendText(unsigned msg, uptr_t wParam, const char *text)
 
 void TBareEngine::SetLanguage(const char *language)
 {
-    const char *lexer = LexerOf(language);
-    SendText(S::SCI_SETLEXERLANGUAGE, 0, lexer);
+    const TSciLangItem *item = FindLanguage(QString::fromLatin1(language));
+    if (!item) {
+        std::fprintf(stderr, "bench_perf: the language table has no \"%s\"\n", language);
+        std::exit(2);
+    }
+    SendText(S::SCI_SETLEXERLANGUAGE, 0, item->Lexer);
     for (const TSciProperty &property : FoldProperties)
         FEngine->SendScintilla(S::SCI_SETPROPERTY, property.Key, property.Value);
-    if (std::strcmp(lexer, "hypertext") == 0)
-        FEngine->SendScintilla(S::SCI_SETPROPERTY, "html.tags.case.sensitive", "0");
-    if (const TSciLangItem *item = FindLanguage(language)) {
-        for (const TSciKeywords &list : item->Keywords) {
-            QByteArray words;
-            for (const char *word : list.Keywords) {
-                if (!words.isEmpty())
-                    words += ' ';
-                words += word;
-            }
-            SendText(S::SCI_SETKEYWORDS, static_cast<uptr_t>(list.KeywordListNumber),
-                     words.constData());
+    for (const TSciProperty &property : item->Properties)
+        FEngine->SendScintilla(S::SCI_SETPROPERTY, property.Key, property.Value);
+    for (const TSciKeywords &list : item->Keywords) {
+        QByteArray words;
+        for (const char *word : list.Keywords) {
+            if (!words.isEmpty())
+                words += ' ';
+            words += word;
         }
+        SendText(S::SCI_SETKEYWORDS, static_cast<uptr_t>(list.KeywordListNumber),
+                 words.constData());
     }
 }
 

@@ -62,8 +62,6 @@ private:
     std::unique_ptr<TfMain> FWindow;
 };
 
-const TSciLangItem *FindLanguage(const char *name);
-
 // The bare engine in a window of its own: the same lexer, keywords and lexer properties as the
 // program gives a language, and nothing else.
 class TBareEngine {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/files/FileIdentity.h"
+#include "editor/files/TFileIdentity.h"
 
 #include <QString>
 

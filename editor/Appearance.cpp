@@ -89,8 +89,8 @@ void ApplyMargins(TScintilla &editor)
 void ApplyFolding(TScintilla &editor)
 {
     using namespace Appearance;
-    editor.Send(S::SCI_SETMARGINWIDTHN, FoldMargin, FoldMarginWidth);
-    editor.Send(S::SCI_SETMARGINSENSITIVEN, FoldMargin, 1);
+    editor.Send(S::SCI_SETMARGINWIDTHN, FoldMargin, FoldMarginRow.Width);
+    editor.Send(S::SCI_SETMARGINSENSITIVEN, FoldMargin, FoldMarginRow.Sensitive);
     for (const TSciProperty &property : FoldProperties)
         editor.SendText(S::SCI_SETPROPERTY, property.Key, property.Value);
     editor.Send(S::SCI_SETMARGINMASKN, FoldMargin, static_cast<sptr_t>(FoldMarginMask));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/DocumentSettings.h"
 #include "editor/SciColor.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -104,12 +105,15 @@ inline constexpr TSciSetting SelectionAndHotSpots[] = {
     {"ActiveHotSpot.SingleLine", V::Of(1), S::SCI_SETHOTSPOTSINGLELINE},
 };
 
+// The fold margin: its row of the margins below, which the folding set-up sends again.
+inline constexpr TSciMargin FoldMarginRow = {2, "Gutter2", S::SC_MARGIN_SYMBOL, 14, true};
+
 // Left to right. The marker masks stay the engine's (none on the line numbers, every marker
-// but the fold markers on margin 1), except margin 2's, which the folding set-up gives.
+// but the fold markers on margin 1), except the fold margin's, which the folding set-up gives.
 inline constexpr TSciMargin Margins[] = {
     {0, "Gutter0", S::SC_MARGIN_NUMBER, 32, false},
     {1, "Gutter1", S::SC_MARGIN_SYMBOL, 16, false},
-    {2, "Gutter2", S::SC_MARGIN_SYMBOL, 14, true},
+    FoldMarginRow,
     {3, "Gutter3", S::SC_MARGIN_SYMBOL, 0, false},
     {4, "Gutter4", S::SC_MARGIN_SYMBOL, 0, false},
 };
@@ -120,8 +124,7 @@ inline constexpr int MarginRight = 1;
 
 // Folding: the fold margin, the "fold" properties (editor/FoldProperties.h), the fold markers
 // alone on the fold margin, and fold-level changes notified for fold repair.
-inline constexpr int FoldMargin = 2;
-inline constexpr int FoldMarginWidth = 14;
+inline constexpr int FoldMargin = FoldMarginRow.Margin;
 inline constexpr unsigned FoldMarginMask = S::SC_MASK_FOLDERS;
 inline constexpr int FoldModEvents = S::SC_MOD_CHANGEFOLD;
 
@@ -170,7 +173,8 @@ inline constexpr TSciSetting ViewOptions[] = {
     {"EdgeColor", V::Of(Rgb(0xC0DCC0)), S::SCI_SETEDGECOLOUR},
     // Control characters are drawn as their mnemonics, in style 36.
     {"ControlCharSymbol", V::Of(0), S::SCI_SETCONTROLCHARSYMBOL},
-    {"Indentation.IndentationGuides", V::Of(S::SC_IV_REAL), S::SCI_SETINDENTATIONGUIDES},
+    {"Indentation.IndentationGuides",
+     V::Of(IndentationGuidesView(DesignIndentation.IndentationGuides)), S::SCI_SETINDENTATIONGUIDES},
 };
 
 } // namespace Appearance

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <cstdint>
 
 // One engine message that every engine document receives before it is shown.
@@ -14,8 +16,9 @@ struct TSciDocumentSetting {
 extern const TSciDocumentSetting DocumentSettings[];
 extern const int DocumentSettingCount;
 
-// The indentation settings: part of every new document's settings, and applied again to the
-// editor at every tab change. Written once here; both places read them.
+// The indentation settings: part of every new document's settings, the editor's own at start
+// (auto-indent, the guides in the view options), and applied again to the editor at every tab
+// change. Written once here; each of those places reads them.
 struct TIndentationSettings {
     bool KeepIndent;         // auto-indent keeps the previous line's indentation
     bool TabIndents;         // Tab in the indentation indents
@@ -25,5 +28,9 @@ struct TIndentationSettings {
     int TabWidth;
 };
 inline constexpr TIndentationSettings DesignIndentation{true, true, true, true, 4, 4};
-inline constexpr int DesignTabWidth = DesignIndentation.TabWidth;
-inline constexpr int DesignIndentWidth = DesignIndentation.IndentWidth;
+
+// The engine's form of the guides' switch: guides at the real indentation levels, or none.
+constexpr int IndentationGuidesView(bool shown)
+{
+    return shown ? QsciScintillaBase::SC_IV_REAL : QsciScintillaBase::SC_IV_NONE;
+}

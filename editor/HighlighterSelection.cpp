@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/HighlighterSelection.h"
 
-#include "editor/FilePath.h"
+#include "editor/FileNamePart.h"
 #include "editor/LanguageDefinition.h"
 
 namespace {

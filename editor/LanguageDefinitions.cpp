@@ -75,7 +75,7 @@ std::vector<TSciStyle> CssStyles()
 std::vector<TSciKeywords> CssKeywords()
 {
     return {
-        {0, "Keywords", {  // 61 words
+        {0, "Keywords", {
              "color", "background-color", "background-image", "background-repeat",
              "background-attachment", "background-position", "background", "font-family",
              "font-style", "font-variant", "font-weight", "font-size", "font", "word-spacing",
@@ -91,11 +91,11 @@ std::vector<TSciKeywords> CssKeywords()
              "scrollbar-darkshadow-color", "scrollbar-face-color", "scrollbar-highlight-color",
              "scrollbar-shadow-color", "scrollbar-track-color",
          }},
-        {1, "Pseudo Classes", {  // 14 words
+        {1, "Pseudo Classes", {
              "first-letter", "first-line", "link", "active", "visited", "first-child", "focus",
              "hover", "lang", "before", "after", "left", "right", "first",
          }},
-        {2, "CSS2 Keywords", {  // 89 words
+        {2, "CSS2 Keywords", {
              "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
              "border-color", "border-top-style", "border-right-style", "border-bottom-style",
              "border-left-style", "border-style", "top", "right", "bottom", "left", "position",
@@ -204,7 +204,7 @@ std::vector<TSciStyle> PhpStyles()
 std::vector<TSciKeywords> PhpKeywords()
 {
     return {
-        {0, "HyperText", {  // 230 words
+        {0, "HyperText", {
              "a", "abbr", "acronym", "address", "applet", "area", "b", "base", "basefont", "bdo",
              "big", "blockquote", "body", "br", "button", "caption", "center", "cite", "code",
              "col", "colgroup", "dd", "del", "dfn", "dir", "div", "dl", "dt", "em", "fieldset",
@@ -233,7 +233,7 @@ std::vector<TSciKeywords> PhpKeywords()
              "vspace", "width", "text", "password", "checkbox", "radio", "submit", "reset", "file",
              "hidden", "image", "framespacing", "scrolling", "allowtransparency", "bordercolor",
          }},
-        {1, "JavaScript", {  // 56 words
+        {1, "JavaScript", {
              "abstract", "boolean", "break", "byte", "case", "catch", "char", "class", "const",
              "continue", "debugger", "default", "delete", "do", "double", "else", "enum", "export",
              "extends", "final", "finally", "float", "for", "function", "goto", "if", "implements",
@@ -242,7 +242,7 @@ std::vector<TSciKeywords> PhpKeywords()
              "synchronized", "this", "throw", "throws", "transient", "try", "typeof", "var",
              "void", "volatile", "while", "with",
          }},
-        {2, "VBScript", {  // 89 words
+        {2, "VBScript", {
              "and", "begin", "case", "call", "class", "continue", "do", "each", "else", "elseif",
              "end", "erase", "error", "event", "exit", "false", "for", "function", "get", "gosub",
              "goto", "if", "implement", "in", "load", "loop", "lset", "me", "mid", "new", "next",
@@ -254,12 +254,12 @@ std::vector<TSciKeywords> PhpKeywords()
              "object", "option", "optional", "preserve", "private", "public", "redim", "single",
              "static", "string", "type", "variant",
          }},
-        {3, "Python", {  // 30 words
+        {3, "Python", {
              "and", "assert", "break", "class", "continue", "def", "del", "elif", "else", "except",
              "exec", "finally", "for", "from", "global", "if", "import", "in", "is", "lambda",
              "None", "not", "or", "pass", "print", "raise", "return", "try", "while", "yield",
          }},
-        {4, "PHP", {  // 86 words
+        {4, "PHP", {
              "and", "array", "as", "bool", "boolean", "break", "case", "cfunction", "class",
              "const", "continue", "declare", "default", "die", "directory", "do", "double", "echo",
              "else", "elseif", "empty", "enddeclare", "endfor", "endforeach", "endif", "endswitch",
@@ -272,7 +272,7 @@ std::vector<TSciKeywords> PhpKeywords()
              "protected", "public", "this", "throw", "try", "__class__", "__file__",
              "__function__", "__line__", "__method__", "__sleep", "__wakeup",
          }},
-        {5, "DTD Keywords", {  // 5 words
+        {5, "DTD Keywords", {
              "ELEMENT", "DOCTYPE", "ATTLIST", "ENTITY", "NOTATION",
          }},
     };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/DocumentSettings.h"
+
 class TScintilla;
 
 // The editing behaviours the editor adds to the engine, each switched by its design value and
@@ -9,7 +11,7 @@ class TSciBehaviours {
 public:
     explicit TSciBehaviours(TScintilla &editor);
 
-    bool KeepIndent = true;
+    bool KeepIndent = DesignIndentation.KeepIndent;
     bool AutoCloseBraces = true;
     bool AutoCloseQuotes = true;
     bool BraceHilite = true;

@@ -78,7 +78,7 @@ void TSciLanguageManager::ColouriseAll()
     // while the lexer runs.
     const sptr_t mask = FEditor.Send(S::SCI_GETMODEVENTMASK);
     const bool contracted = FEditor.Send(S::SCI_CONTRACTEDFOLDNEXT, 0) >= 0;
-    const TEngineSetting quiet(FEditor, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK,
+    const TEngineSettingGuard quiet(FEditor, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK,
                                static_cast<uptr_t>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
     FEditor.Send(S::SCI_COLOURISE, 0, -1);
 }

@@ -15,12 +15,12 @@ struct TTextRange {
 };
 } // namespace
 
-TSciStreamDefault::TSciStreamDefault() : FBuffer(new char[ChunkSize + 1]) {}
+TSciStreamDefault::TSciStreamDefault() : FBuffer(new char[TransferChunkSize + 1]) {}
 
 std::uint64_t TSciStreamDefault::TransferIn(TScintilla &editor, TFileReader &reader)
 {
     TContentHash hash;
-    while (const std::size_t n = reader.Read(FBuffer.get(), ChunkSize)) {
+    while (const std::size_t n = reader.Read(FBuffer.get(), TransferChunkSize)) {
         hash.Add(FBuffer.get(), n);
         editor.Send(QsciScintillaBase::SCI_ADDTEXT, static_cast<uptr_t>(n),
                     reinterpret_cast<sptr_t>(FBuffer.get()));
@@ -33,7 +33,7 @@ std::uint64_t TSciStreamDefault::TransferOut(TScintilla &editor, const TSink &si
     TContentHash hash;
     const sptr_t length = editor.Send(QsciScintillaBase::SCI_GETLENGTH);
     for (sptr_t pos = 0; pos < length;) {
-        const sptr_t end = std::min<sptr_t>(length, pos + static_cast<sptr_t>(ChunkSize));
+        const sptr_t end = std::min<sptr_t>(length, pos + static_cast<sptr_t>(TransferChunkSize));
         TTextRange range{static_cast<long>(pos), static_cast<long>(end), FBuffer.get()};
         editor.Send(QsciScintillaBase::SCI_GETTEXTRANGE, 0, reinterpret_cast<sptr_t>(&range));
         hash.Add(FBuffer.get(), static_cast<std::size_t>(end - pos));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/files/TFileReader.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -8,14 +10,12 @@
 #include <functional>
 #include <memory>
 
-class TFileReader;
 class TScintilla;
 
-// Moves bytes between a file and the editor's current document unchanged, in chunks through
-// one buffer.
+// Moves bytes between a file and the editor's current document unchanged, in chunks
+// (TransferChunkSize) through one buffer.
 class TSciStreamDefault {
 public:
-    static constexpr std::size_t ChunkSize = 0x80000;
     using TSink = std::function<void(const char *data, std::size_t size)>;
 
     TSciStreamDefault();

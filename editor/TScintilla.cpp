@@ -11,18 +11,14 @@
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using S = QsciScintillaBase;
 
@@ -32,18 +28,18 @@ namespace {
 // a file do not make the engine reallocate and copy its text and style buffers.
 // A little is enough: once it is used up the engine grows by a share of the document's size.
 // More would count against the memory a file costs.
-constexpr uptr_t KLoadHeadroom = 64 * 1024;
+constexpr uptr_t LoadHeadroom = 64 * 1024;
 
 } // namespace
 
-TEngineSetting::TEngineSetting(const TScintilla &editor, unsigned get, unsigned set,
+TEngineSettingGuard::TEngineSettingGuard(const TScintilla &editor, unsigned get, unsigned set,
                                uptr_t value)
     : FEditor(editor), FSet(set), FSaved(static_cast<uptr_t>(editor.Send(get)))
 {
     FEditor.Send(FSet, value);
 }
 
-TEngineSetting::~TEngineSetting()
+TEngineSettingGuard::~TEngineSettingGuard()
 {
     FEditor.Send(FSet, FSaved);
 }
@@ -118,7 +114,7 @@ void TScintilla::SetIndentation(bool keepIndent, bool tabIndents, bool backSpace
     FBehaviours->KeepIndent = keepIndent;
     Send(S::SCI_SETTABINDENTS, tabIndents);
     Send(S::SCI_SETBACKSPACEUNINDENTS, backSpaceUnIndents);
-    Send(S::SCI_SETINDENTATIONGUIDES, indentationGuides ? S::SC_IV_REAL : S::SC_IV_NONE);
+    Send(S::SCI_SETINDENTATIONGUIDES, IndentationGuidesView(indentationGuides));
 }
 
 void TScintilla::SetIndentWidth(int width)
@@ -239,18 +235,16 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Open);
-    // Loads go into an empty document only (a new tab, or the single empty one): with
-    // notifications still on, this clear changes and reports nothing. It stays so that a load
-    // can never append to text already there, whoever calls it.
-    Send(S::SCI_CLEARALL);
-
     TFileReader reader(path);
     const struct stat &st = reader.Stat();
 
     // No notifications while the bytes go in, and no undo record: the engine would otherwise
     // copy every byte read, only for the copy to be thrown away when the load ends.
-    const TEngineSetting quiet(*this, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK, 0);
-    const TEngineSetting noUndo(*this, S::SCI_GETUNDOCOLLECTION, S::SCI_SETUNDOCOLLECTION, 0);
+    const TEngineSettingGuard quiet(*this, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK, 0);
+    const TEngineSettingGuard noUndo(*this, S::SCI_GETUNDOCOLLECTION, S::SCI_SETUNDOCOLLECTION, 0);
+    // The file commands load into an empty document only (a new tab, or the single empty one),
+    // where this clear changes nothing. It stays so that a load can never append to text
+    // already there, whoever calls it; unnotified, such text's removal is no user edit.
     Send(S::SCI_CLEARALL);
     std::uint64_t hash = 0;
     try {
@@ -258,7 +252,7 @@ TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
         // stays UTF-8 throughout: the engine stores the bytes unchanged either way, and
         // switching it would throw away the styling and the folds of the document.
         if (st.st_size > 0)
-            Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + KLoadHeadroom);
+            Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + LoadHeadroom);
         hash = FStreamer->TransferIn(*this, reader);
     } catch (const std::bad_alloc &) {
         // The engine's buffers may be half grown: the document is not touched again.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/files/FileIdentity.h"
+#include "editor/files/TFileIdentity.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -34,12 +34,12 @@ class TScintilla;
 
 // Holds one of the engine's own settings (the notification mask, undo collection) at a value
 // for a scope and puts the old value back however the scope ends.
-class TEngineSetting {
+class TEngineSettingGuard {
 public:
-    TEngineSetting(const TScintilla &editor, unsigned get, unsigned set, uptr_t value);
-    ~TEngineSetting();
-    TEngineSetting(const TEngineSetting &) = delete;
-    TEngineSetting &operator=(const TEngineSetting &) = delete;
+    TEngineSettingGuard(const TScintilla &editor, unsigned get, unsigned set, uptr_t value);
+    ~TEngineSettingGuard();
+    TEngineSettingGuard(const TEngineSettingGuard &) = delete;
+    TEngineSettingGuard &operator=(const TEngineSettingGuard &) = delete;
 
 private:
     const TScintilla &FEditor;

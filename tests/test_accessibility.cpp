@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
-#include "documents/FileCommands.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

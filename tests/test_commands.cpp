@@ -4,7 +4,7 @@
 #include "app/Pictures.h"
 #include "app/TMenuBar.h"
 #include "app/TToolbarWindow.h"
-#include "documents/DocumentTabSync.h"
+#include "documents/TDocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

@@ -2,11 +2,11 @@
 // The real dialogs and message boxes are set up as the program needs them.
 #include "TestSupport.h"
 
-#include "app/QtPrompts.h"
+#include "app/TQtPrompts.h"
 #include "documents/FileDialogs.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

@@ -2,8 +2,8 @@
 // The open-files list and the tabs moving in step; change tracking; tab switching.
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

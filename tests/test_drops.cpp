@@ -2,7 +2,7 @@
 // Files dropped on the window open as Open opens them; other drops are the engine's.
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
+#include "documents/TDocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

@@ -5,8 +5,8 @@
 // each fault: the replace, and the writing in place that a hard-linked file takes.
 #include "FileFixtures.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

@@ -2,9 +2,9 @@
 // New, Open, Save, Save As, Close and Exit with the save question, and the start-up file.
 #include "TestSupport.h"
 
-#include "app/CloseOnTerminate.h"
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "app/TCloseOnTerminate.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
@@ -373,6 +373,26 @@ private slots:
         QCOMPARE(w.sMain->SelectedLanguage(), w.sdtMain->CurrentDocument().Language);
         QCOMPARE(w.OpenFiles()[1].FileName, QStringLiteral("Untitled"));
         QVERIFY(w.OpenFiles()[1].Modified);
+
+        // The replace case over an empty file opened before: its entry comes back whole, the
+        // file as it was loaded included, so that a later Save still sees another program's
+        // change to it.
+        TWindowFixture g;
+        const QString empty = Write(dir, "empty.txt", "");
+        g.W().FileCommands().OpenDocument(empty);
+        const oFile before = g.W().OpenFiles()[0];
+        QVERIFY(before.Disk.Known);
+        g.Prompts.FileAnswers.push_back(missing);
+        g.W().aOpenExecute(nullptr);
+        const oFile &after = g.W().OpenFiles()[0];
+        QCOMPARE(after.FileName, empty);
+        QCOMPARE(after.IsUntitled, false);
+        QCOMPARE(after.Modified, false);
+        QVERIFY(after.Disk.Known);
+        QCOMPARE(after.Disk.Device, before.Disk.Device);
+        QCOMPARE(after.Disk.Inode, before.Disk.Inode);
+        QCOMPARE(after.Disk.Hash, before.Disk.Hash);
+        QCOMPARE(g.W().windowTitle(), QStringLiteral("empty.txt - quarn"));
     }
 };
 

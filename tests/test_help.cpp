@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
+#include "documents/TDocumentTabSync.h"
 #include "editor/TScintilla.h"
 #include "help/Doctype.h"
 #include "help/Manuals.h"

@@ -3,8 +3,8 @@
 
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "documents/OpenFiles.h"
 #include "editor/HighlighterSelection.h"
 #include "editor/SciColor.h"

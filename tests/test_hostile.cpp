@@ -3,8 +3,8 @@
 // character as exactly its UTF-8 bytes, and survives lexing, folding and the fold walks.
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

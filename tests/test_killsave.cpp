@@ -13,6 +13,7 @@
 // main window and, for each line it reads, saves it once more, one character longer and shorter
 // in turn, and answers "saved".
 // QUARN_KILLS (default 4) kills per route, QUARN_KILL_MB (default 50) the file's size.
+#include "FileFixtures.h"
 #include "TestSupport.h"
 
 #include "editor/TScintilla.h"
@@ -29,8 +30,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,11 +41,6 @@ int Setting(const char *name, int fallback)
 {
     const int value = qEnvironmentVariableIntValue(name);
     return value > 0 ? value : fallback;
-}
-
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
 }
 
 // Lines of pseudo-random letters, quick to make and to show. The first byte is a letter.
@@ -125,8 +121,6 @@ struct TScene {
     }
     ~TScene()
     {
-        if (Mounted)
-            ::umount2(Native(Path).constData(), MNT_DETACH);
         if (AppendOnly)
             SetAppendOnly(Folder, false);
     }
@@ -146,9 +140,8 @@ struct TScene {
         case TRouteKind::BindMounted:
             Expected << "real.txt";
             WriteFileBytes(Folder + "/real.txt", bytes);
-            Mounted = ::mount(Native(Folder + "/real.txt").constData(), Native(Path).constData(),
-                              nullptr, MS_BIND, nullptr) == 0;
-            if (!Mounted)
+            Mount = std::make_unique<TMount>(Folder + "/real.txt", Path);
+            if (!Mount->Ok)
                 return QStringLiteral("cannot bind-mount here (needs root)");
             break;
         case TRouteKind::AppendOnlyFolder:
@@ -190,7 +183,7 @@ struct TScene {
     QString Runtime;   // and its XDG_RUNTIME_DIR, which Qt would otherwise make in TMPDIR
     QString Path = Folder + "/dump.txt";
     QStringList Expected{"dump.txt"};
-    bool Mounted = false;
+    std::unique_ptr<TMount> Mount;
     bool AppendOnly = false;
 };
 

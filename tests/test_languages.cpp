@@ -3,7 +3,7 @@
 // expected rows, words and messages are written out here as the design gives them, never read
 // from the program's own tables.
 
-#include "MessageLog.h"
+#include "TMessageLog.h"
 
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciBehaviours.h"

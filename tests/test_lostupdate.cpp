@@ -4,8 +4,8 @@
 // document was loaded from or last saved to, and only then.
 #include "FileFixtures.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "documents/OpenFiles.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

@@ -4,8 +4,8 @@
 // fit in memory, with an error box after which the program goes on with its documents intact.
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"

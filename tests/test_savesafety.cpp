@@ -5,8 +5,8 @@
 // test_faults.
 #include "FileFixtures.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
@@ -41,11 +41,6 @@ QByteArray Attribute(const QString &path, const char *name)
     char value[4096];
     const ssize_t n = ::getxattr(Native(path).constData(), name, value, sizeof value);
     return n < 0 ? QByteArray() : QByteArray(value, static_cast<int>(n));
-}
-
-QString LastBox(const TFakePrompts &prompts)
-{
-    return prompts.BoxesSeen.empty() ? QString() : prompts.BoxesSeen.back().Text;
 }
 
 // An environment variable set for one test.
@@ -146,17 +141,17 @@ private slots:
                                                "rename it to use it here.");
         {
             TWindowFixture f({text});
-            QCOMPARE(LastBox(f.Prompts), "Cannot open file \"" + text + refusal);
+            QCOMPARE(f.Prompts.LastBoxText(), "Cannot open file \"" + text + refusal);
             QVERIFY(f.W().OpenFiles()[0].IsUntitled);
             QCOMPARE(f.W().sMain->TextLength(), 0);
             f.Prompts.FileAnswers.push_back(text);
             f.W().aOpenExecute(nullptr);
-            QCOMPARE(LastBox(f.Prompts), "Cannot open file \"" + text + refusal);
+            QCOMPARE(f.Prompts.LastBoxText(), "Cannot open file \"" + text + refusal);
             QTest::keyClicks(f.W().sMain, "new");
             f.Prompts.FileAnswers.push_back(text);
             f.Prompts.BoxAnswers.push_back(TMsgAnswer::Yes);
             f.W().aSaveAsExecute(nullptr);
-            QCOMPARE(LastBox(f.Prompts), "Cannot create file \"" + text + refusal);
+            QCOMPARE(f.Prompts.LastBoxText(), "Cannot create file \"" + text + refusal);
             QVERIFY(f.W().OpenFiles()[0].Modified);
             QVERIFY(!QFile::exists(other));
         }
@@ -287,7 +282,7 @@ private slots:
         {
             TEdited e(path);
             e.W().aSaveExecute(nullptr);
-            QCOMPARE(LastBox(e.F.Prompts), QString());
+            QCOMPARE(e.F.Prompts.LastBoxText(), QString());
         }
         const struct stat after = StatOf(path);
         QCOMPARE(ReadFileBytes(path), QByteArray("xabc"));
@@ -318,7 +313,9 @@ private slots:
                          TWindowFixture f({path});
                          QTest::keyClicks(f.W().sMain, "x");
                          f.W().aSaveExecute(nullptr);
-                         _exit(LastBox(f.Prompts).isEmpty() && !f.W().OpenFiles()[0].Modified ? 0 : 1);
+                         const bool saved = f.Prompts.LastBoxText().isEmpty() &&
+                                            !f.W().OpenFiles()[0].Modified;
+                         _exit(saved ? 0 : 1);
                      }),
                      0);
             QCOMPARE(ReadFileBytes(path), QByteArray("xroot"));
@@ -340,7 +337,7 @@ private slots:
                 QSKIP("cannot bind-mount here");
             TEdited e(conf);
             e.W().aSaveExecute(nullptr);
-            QCOMPARE(LastBox(e.F.Prompts), QString());
+            QCOMPARE(e.F.Prompts.LastBoxText(), QString());
             QVERIFY(!e.W().OpenFiles()[0].Modified);
         }
         QCOMPARE(ReadFileBytes(real), QByteArray("xreal"));
@@ -356,11 +353,11 @@ private slots:
         WriteFileBytes(existing, "abc");
         TEdited e(existing);
         e.W().aSaveExecute(nullptr);
-        QCOMPARE(LastBox(e.F.Prompts), QString());
+        QCOMPARE(e.F.Prompts.LastBoxText(), QString());
         QCOMPARE(ReadFileBytes(existing), QByteArray("xabc"));
         e.F.Prompts.FileAnswers.push_back(fresh);
         e.W().aSaveAsExecute(nullptr);
-        QCOMPARE(LastBox(e.F.Prompts), QString());
+        QCOMPARE(e.F.Prompts.LastBoxText(), QString());
         QCOMPARE(ReadFileBytes(fresh), QByteArray("xabc"));
     }
 
@@ -390,10 +387,10 @@ private slots:
             QTest::keyClicks(f.W().sMain, "fat");
             f.Prompts.FileAnswers.push_back(path);
             f.W().aSaveAsExecute(nullptr);
-            QCOMPARE(LastBox(f.Prompts), QString());
+            QCOMPARE(f.Prompts.LastBoxText(), QString());
             QTest::keyClicks(f.W().sMain, "!");
             f.W().aSaveExecute(nullptr); // over an existing file
-            QCOMPARE(LastBox(f.Prompts), QString());
+            QCOMPARE(f.Prompts.LastBoxText(), QString());
             QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
         }
         const QStringList entries = QDir(mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -426,7 +423,8 @@ private slots:
             f.Prompts.FileAnswers.push_back(target);
             f.W().aSaveAsExecute(nullptr);
             QVERIFY(clock.elapsed() < 1000);
-            QCOMPARE(LastBox(f.Prompts), QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(target));
+            QCOMPARE(f.Prompts.LastBoxText(),
+                     QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(target));
             QCOMPARE(f.W().OpenFiles()[0].FileName, page);
             QVERIFY(f.W().OpenFiles()[0].Modified);
             QCOMPARE(f.W().windowTitle(), QStringLiteral("page.php - quarn"));
@@ -442,9 +440,9 @@ private slots:
         f.W().aSaveAsExecute(nullptr);
         const QString reason = ::geteuid() == 0 ? QString::fromLocal8Bit(std::strerror(EIO))
                                                 : QString::fromLocal8Bit(std::strerror(EACCES));
-        QVERIFY2(LastBox(f.Prompts).startsWith(QStringLiteral("Cannot %1 file \"%2\". %3")
+        QVERIFY2(f.Prompts.LastBoxText().startsWith(QStringLiteral("Cannot %1 file \"%2\". %3")
                                                    .arg(::geteuid() == 0 ? "write" : "create", version, reason)),
-                 qPrintable(LastBox(f.Prompts)));
+                 qPrintable(f.Prompts.LastBoxText()));
         QCOMPARE(f.W().OpenFiles()[0].FileName, page);
         QCOMPARE(ReadFileBytes(QStringLiteral("/proc/version")), before);
         QVERIFY(QDir(tmp.path()).entryList({QStringLiteral(".*quarn*")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
@@ -473,7 +471,7 @@ private slots:
             for (const char *typed : {"x", "yy"}) {
                 QTest::keyClicks(f.W().sMain, typed);
                 f.W().aSaveExecute(nullptr);
-                QCOMPARE(LastBox(f.Prompts), QString());
+                QCOMPARE(f.Prompts.LastBoxText(), QString());
                 QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
             }
             f.Prompts.FileAnswers.push_back(folder + "/b.php"); // a new file there
@@ -505,11 +503,11 @@ private slots:
         std::free(cwd);
         WriteFileBytes(QStringLiteral("deep.php"), "deep");
         TWindowFixture f({QStringLiteral("deep.php")});
-        QVERIFY2(f.Prompts.BoxesSeen.empty(), qPrintable(LastBox(f.Prompts)));
+        QVERIFY2(f.Prompts.BoxesSeen.empty(), qPrintable(f.Prompts.LastBoxText()));
         QCOMPARE(f.W().sMain->Text(), QByteArray("deep"));
         QTest::keyClicks(f.W().sMain, "x");
         f.W().aSaveExecute(nullptr);
-        QCOMPARE(LastBox(f.Prompts), QString());
+        QCOMPARE(f.Prompts.LastBoxText(), QString());
         QCOMPARE(ReadFileBytes(QStringLiteral("deep.php")), QByteArray("xdeep"));
         // Too deep for a removal by full path: undone step by step.
         QVERIFY(QFile::remove(QStringLiteral("deep.php")));

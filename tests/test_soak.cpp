@@ -6,8 +6,8 @@
 // Longer runs: QUARN_SOAK_OPS=200000 [QUARN_SOAK_SEED=n] ./build/tests/test_soak
 #include "TestSupport.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

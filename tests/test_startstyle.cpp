@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "app/Application.h"
-#include "app/StartupStyle.h"
+#include "app/TStartupStyle.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
-#include "app/CommandLine.h"
-#include "documents/DocumentTabSync.h"
+#include "app/TCommandLine.h"
+#include "documents/TDocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 

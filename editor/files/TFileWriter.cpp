@@ -2,7 +2,7 @@
 #include "editor/files/TFileWriter.h"
 
 #include "editor/files/FileError.h"
-#include "editor/files/FileMetadata.h"
+#include "editor/files/ExtendedAttributes.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,39 +270,48 @@ void TFileWriter::FollowToFile()
 }
 
 // The one place the route is decided, from what can be known before a byte is written.
-TFileWriter::TRouteChoice TFileWriter::ChooseRoute() const
+TFileWriter::TRoute TFileWriter::ChooseRoute() const
 {
     if (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL))
-        return {TRoute::InPlaceCopyInTemporaryFolder,
-                "an append-only folder: a temporary file or copy left there could never be removed"};
+        // An append-only folder: a temporary file or copy left there could never be removed.
+        return TRoute::InPlaceCopyInTemporaryFolder;
     if (FPlace.ThroughLink)
-        return {TRoute::InPlace, "a link naming no file yet: the file is made where it points"};
+        // A link naming no file yet: the file is made where it points.
+        return TRoute::InPlace;
     if (!Exists())
-        return {TRoute::Replace, "a new file"};
+        return TRoute::Replace;
     if (IsKernelFile(FPlace.File.Get()))
-        return {TRoute::KernelFile, "a file of the kernel's (/proc, /sys): no temporary file or copy can stand "
-                                    "for it, and what it says to a write is the answer"};
+        // A file of the kernel's (/proc, /sys): no temporary file or copy can stand for it, and
+        // what it says to a write is the answer.
+        return TRoute::KernelFile;
     const struct stat &st = FPlace.Stat;
     if (st.st_nlink > 1)
-        return {TRoute::InPlace, "a hard-linked file: its other names must see the new bytes"};
+        // A hard-linked file: its other names must see the new bytes.
+        return TRoute::InPlace;
     if (IsMountPoint(FPlace.File.Get()))
-        return {TRoute::InPlace, "a bind-mounted file: a mount point cannot be renamed over"};
+        // A bind-mounted file: a mount point cannot be renamed over.
+        return TRoute::InPlace;
     struct stat folder {};
     if (::fstat(FPlace.Folder.Get(), &folder) != 0)
-        return {TRoute::InPlace, "a folder that cannot be looked at"};
+        // A folder that cannot be looked at.
+        return TRoute::InPlace;
     const uid_t self = ::geteuid();
     if (self != 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && folder.st_uid != self)
-        return {TRoute::InPlace, "another user's file in a sticky folder: only its owner may replace it"};
+        // Another user's file in a sticky folder: only its owner may replace it.
+        return TRoute::InPlace;
     if (::faccessat(FPlace.Folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return {TRoute::InPlaceCopyInTemporaryFolder, "a folder we may not write to"};
+        // A folder we may not write to.
+        return TRoute::InPlaceCopyInTemporaryFolder;
     if (!CanTakeOwner(st, folder))
-        return {TRoute::InPlace, "a file whose owner or group a new file could not take"};
-    return {TRoute::Replace, "a file of one name in a folder we may write to"};
+        // A file whose owner or group a new file could not take.
+        return TRoute::InPlace;
+    // A file of one name in a folder we may write to.
+    return TRoute::Replace;
 }
 
 void TFileWriter::Begin()
 {
-    if (FRoute.Route == TRoute::Replace)
+    if (FRoute == TRoute::Replace)
         OpenTemporary();
     else
         OpenInPlace();
@@ -326,7 +335,7 @@ void TFileWriter::OpenTemporary()
         return;
     if (IsRefused(error) && Exists()) {
         // The folder looked writable and is not: the file itself may still be.
-        FRoute = {TRoute::InPlaceCopyInTemporaryFolder, "a folder that refused a new file"};
+        FRoute = TRoute::InPlaceCopyInTemporaryFolder;
         OpenInPlace();
         return;
     }
@@ -353,7 +362,7 @@ void TFileWriter::OpenInPlace()
         FFd.Reset(-1);
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath, NotRegularFileReason()));
     }
-    if (FRoute.Route == TRoute::KernelFile)
+    if (FRoute == TRoute::KernelFile)
         return;
     FOldSize = st.st_size;
     if (FOldSize > 0)
@@ -373,7 +382,7 @@ void TFileWriter::KeepOldBytes()
     const TFd source(OpenRetrying(ProcPath(FFd.Get()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.Get() < 0)
         Fail(FileErrorFormat::Write, errno);
-    if (FRoute.Route == TRoute::InPlaceCopyInTemporaryFolder)
+    if (FRoute == TRoute::InPlaceCopyInTemporaryFolder)
         UseTemporaryFolderForCopy();
     TFd copy;
     bool unnamed = false;
@@ -483,7 +492,7 @@ void TFileWriter::Reserve()
     // A failed reservation may have grown the file part of the way: back to its own size, or
     // the file is no longer what it was.
     if (::ftruncate(fd, FOldSize) != 0) {
-        FTouched = FRoute.Route != TRoute::Replace;
+        FTouched = FRoute != TRoute::Replace;
         Fail(FileErrorFormat::Write, errno);
     }
     if (IsNoSpace(error))
@@ -498,7 +507,7 @@ void TFileWriter::Write(const char *data, std::size_t size)
             Fail(FileErrorFormat::Write, errno);
         if (n == 0)
             Fail(FileErrorFormat::Write, ENOSPC);
-        FTouched = FRoute.Route != TRoute::Replace;
+        FTouched = FRoute != TRoute::Replace;
         data += n;
         size -= static_cast<std::size_t>(n);
         FWritten += n;
@@ -507,7 +516,7 @@ void TFileWriter::Write(const char *data, std::size_t size)
 
 void TFileWriter::Commit()
 {
-    if (FRoute.Route == TRoute::Replace)
+    if (FRoute == TRoute::Replace)
         CommitReplace();
     else
         CommitInPlace();
@@ -522,7 +531,8 @@ void TFileWriter::CommitReplace()
     // Only now that its bytes are on disk is the file given to whoever may read the old one.
     if (Exists()) {
         if (!TakeOverMetadata()) {
-            FallBackInPlace("a file whose owner, attributes or mode a new file could not take");
+            // A file whose owner, attributes or mode the new file could not take.
+            FallBackInPlace();
             return;
         }
     } else if (!FUnnamed) {
@@ -549,7 +559,7 @@ void TFileWriter::CommitReplace()
         // protection that shows only now): write it in place.
         if (error != EBUSY && error != EXDEV && error != EPERM && error != EACCES)
             Fail(FileErrorFormat::Write, error);
-        FallBackInPlace("a file that refused to be replaced");
+        FallBackInPlace();
         return;
     }
     FTemp.clear();
@@ -586,7 +596,7 @@ bool TFileWriter::TakeOverMetadata()
 // The replace could not be finished: the file is written in place from the temporary file,
 // whose name goes first, so that a crash during the rewrite leaves no copy behind; its bytes
 // stay readable through the descriptor.
-void TFileWriter::FallBackInPlace(const char *why)
+void TFileWriter::FallBackInPlace()
 {
     if (!FTemp.isEmpty()) {
         if (::unlinkat(FPlace.Folder.Get(), FTemp.constData(), 0) != 0) {
@@ -599,7 +609,7 @@ void TFileWriter::FallBackInPlace(const char *why)
     }
     FUnnamed = false;
     const TFd source(FFd.Release());
-    FRoute = {TRoute::InPlace, why};
+    FRoute = TRoute::InPlace;
     RewriteInPlaceFrom(source.Get());
 }
 
@@ -630,7 +640,7 @@ void TFileWriter::CommitInPlace()
     // Only now that every new byte is on disk does the old tail go.
     if (::fstat(fd, &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
-    if (FFinal.st_size != FWritten && FRoute.Route != TRoute::KernelFile) {
+    if (FFinal.st_size != FWritten && FRoute != TRoute::KernelFile) {
         if (::ftruncate(fd, FWritten) != 0 || ::fsync(fd) != 0 || ::fstat(fd, &FFinal) != 0)
             Fail(FileErrorFormat::Write, errno);
     }

@@ -53,10 +53,6 @@
 class TFileWriter {
 public:
     enum class TRoute { Replace, InPlace, InPlaceCopyInTemporaryFolder, KernelFile };
-    struct TRouteChoice {
-        TRoute Route;
-        const char *Why;
-    };
 
     // size: how many bytes Write will be given, for the in-place reservation.
     TFileWriter(const QString &path, std::int64_t size);
@@ -67,8 +63,6 @@ public:
     void Write(const char *data, std::size_t size);
     void Commit();
 
-    // The route taken, and why (after Commit: the route that wrote the bytes).
-    const TRouteChoice &Route() const { return FRoute; }
     // The written file as the save left it (after Commit).
     const struct stat &Final() const { return FFinal; }
 
@@ -86,7 +80,7 @@ private:
 
     void Locate();
     void FollowToFile();
-    TRouteChoice ChooseRoute() const;
+    TRoute ChooseRoute() const;
     void Begin();
     void OpenTemporary();
     void OpenInPlace();
@@ -97,7 +91,7 @@ private:
     void Reserve();
     void CommitReplace();
     bool TakeOverMetadata();
-    void FallBackInPlace(const char *why);
+    void FallBackInPlace();
     void CommitInPlace();
     void RewriteInPlaceFrom(int source);
     void RemoveCopy();
@@ -110,7 +104,7 @@ private:
 
     QString FPath;  // as the user gave it, for messages
     TPlace FPlace;
-    TRouteChoice FRoute{TRoute::Replace, ""};
+    TRoute FRoute = TRoute::Replace;
     std::int64_t FSize = 0;
     std::int64_t FWritten = 0;
     std::int64_t FOldSize = 0;

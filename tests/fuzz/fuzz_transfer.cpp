@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first byte chooses whether the input is placed across the chunk boundary.
     QByteArray bytes;
     if (size > 0 && (data[0] & 1)) {
-        const int before = static_cast<int>(TSciStreamDefault::ChunkSize) - (data[0] >> 1) % 8;
+        const int before = static_cast<int>(TransferChunkSize) - (data[0] >> 1) % 8;
         bytes = QByteArray(before, 'a');
     }
     bytes.append(reinterpret_cast<const char *>(data), static_cast<int>(size));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileFixtures.h"
 
-#include "documents/DocumentTabSync.h"
-#include "documents/FileCommands.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
 #include "editor/TScintilla.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ TEdited::TEdited(const QString &path) : Path(path)
 
 QString TEdited::LastError() const
 {
-    return F.Prompts.BoxesSeen.empty() ? QString() : F.Prompts.BoxesSeen.back().Text;
+    return F.Prompts.LastBoxText();
 }
 
 void TEdited::CheckUnsaved(const QByteArray &onDisk)

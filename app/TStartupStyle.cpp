@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StartupStyle.h"
+#include "app/TStartupStyle.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/files/FileMetadata.h"
+#include "editor/files/ExtendedAttributes.h"
 
 #include <cerrno>
 #include <cstring>

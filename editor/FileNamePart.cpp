@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/FilePath.h"
+#include "editor/FileNamePart.h"
 
 QString FileNamePart(const QString &path)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CloseOnTerminate.h"
+#include "app/TCloseOnTerminate.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "help/QtDesktop.h"
+#include "help/TQtDesktop.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/files/FileIdentity.h"
+#include "editor/files/TFileIdentity.h"
 
 #include "editor/files/FileError.h"
 #include "editor/files/Posix.h"
+#include "editor/files/TFileReader.h"
 
 #include <QFile>
 
@@ -62,7 +63,7 @@ bool HashOfFile(const QByteArray &path, std::uint64_t &hash)
     if (fd.Get() < 0)
         return false;
     TContentHash content;
-    std::vector<char> buffer(1 << 19);
+    std::vector<char> buffer(TransferChunkSize);
     ssize_t n;
     while ((n = ReadRetrying(fd.Get(), buffer.data(), buffer.size())) > 0)
         content.Add(buffer.data(), static_cast<std::size_t>(n));

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "documents/FileCommands.h"
+#include "documents/TFileCommands.h"
 
-#include "documents/DocumentTabSync.h"
+#include "documents/TDocumentTabSync.h"
 #include "documents/FileDialogs.h"
 #include "editor/files/Files.h"
-#include "editor/FilePath.h"
+#include "editor/FileNamePart.h"
+#include "editor/HighlighterSelection.h"
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
 
@@ -14,15 +15,16 @@
 #include <sys/stat.h>
 
 TFileCommands::TFileCommands(TDocumentTabSync &documents, TSciDocumentTabControl &tabs,
-                             TScintilla &editor, IPrompts &prompts, TFileCommandHooks hooks)
+                             TScintilla &editor, IPrompts &prompts,
+                             std::function<void()> closeWindow)
     : dOpen(MakeOpenDialog()), dSave(MakeSaveDialog()), FDocuments(documents), FTabs(tabs),
-      FEditor(editor), FPrompts(prompts), FHooks(std::move(hooks))
+      FEditor(editor), FPrompts(prompts), FCloseWindow(std::move(closeWindow))
 {
 }
 
 void TFileCommands::New()
 {
-    FDocuments.OpenFiles.AddOpenFile(UntitledFileName, true);
+    FDocuments.AddOpenFile(UntitledFileName, true);
     FTabs.NewDocument();
 }
 
@@ -34,46 +36,41 @@ void TFileCommands::Open()
 
 void TFileCommands::OpenDocument(const QString &path)
 {
-    TOpenFiles &files = FDocuments.OpenFiles;
-    if (files.Count() == 1 && FEditor.TextLength() == 0) {
+    if (FDocuments.OpenFiles().Count() == 1 && FEditor.TextLength() == 0) {
         // The single empty document gives its tab to the file.
-        const oFile previous = files[0];
-        files.RemoveOpenFile(0);
-        files.AddOpenFile(path, false);
+        const oFile previous = FDocuments.Entry(0);
+        FDocuments.RemoveOpenFile(0);
+        FDocuments.AddOpenFile(path, false);
         // An entry naming the unread file over an empty document would let a later Save
         // overwrite that file with nothing.
-        const auto restore = [&files, &previous] {
-            files.RemoveOpenFile(0);
-            files.AddOpenFile(previous.FileName, previous.IsUntitled);
-            files[0].Modified = previous.Modified;
-            files[0].Disk = previous.Disk;
-        };
         try {
             LoadIntoCurrent(path);
         } catch (const EDocumentLost &) {
-            restore();
+            FDocuments.Entry(0) = previous;
             FTabs.RenewCurrent();
             throw;
         } catch (...) {
-            restore();
+            FDocuments.Entry(0) = previous;
             throw;
         }
     } else {
         const int previous = FTabs.CurrentIndex();
-        files.AddOpenFile(path, false);
+        FDocuments.AddOpenFile(path, false);
+        // A new document like New's, plain: the file's language waits for its text (below).
         FTabs.NewDocument();
         try {
             LoadIntoCurrent(path);
         } catch (...) {
-            files.RemoveOpenFile(FTabs.CurrentIndex());
+            FDocuments.RemoveOpenFile(FTabs.CurrentIndex());
             FTabs.CloseCurrent();
-            FTabs.Activate(previous);
-            FDocuments.TabChanged();
+            FDocuments.ActivateTab(previous);
             throw;
         }
     }
-    FHooks.UpdateCaption(path);
-    FHooks.SelectHighlighter(path);
+    FDocuments.UpdateCaption(path);
+    // Selected once the text is in, as selecting a language colours the whole document: chosen
+    // for the empty document, it would colour nothing, and the text would still need it.
+    FEditor.SetSelectedLanguage(LanguageForPath(path));
 }
 
 void TFileCommands::LoadIntoCurrent(const QString &path)
@@ -148,9 +145,8 @@ void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
 void TFileCommands::RememberOwnWrite(const oFile &saved, const TFileIdentity &previous,
                                      const struct stat *before)
 {
-    TOpenFiles &files = FDocuments.OpenFiles;
-    for (int k = 0; k < files.Count(); ++k) {
-        oFile &other = files[k];
+    for (int k = 0; k < FDocuments.OpenFiles().Count(); ++k) {
+        oFile &other = FDocuments.Entry(k);
         if (&other == &saved || other.IsUntitled || !other.Disk.Known)
             continue;
         const bool sameAsBefore =
@@ -201,7 +197,7 @@ void TFileCommands::SaveAs()
     entry.IsUntitled = false;
     entry.Modified = false;
     entry.FileName = path;
-    FHooks.UpdateCaption(path);
+    FDocuments.UpdateCaption(path);
     FTabs.SetFileName(FTabs.CurrentIndex(), path);
 }
 
@@ -230,27 +226,26 @@ void TFileCommands::Close()
 {
     if (!ConfirmSave())
         return;
-    FDocuments.OpenFiles.RemoveOpenFile(FTabs.CurrentIndex());
-    if (FDocuments.OpenFiles.Count() == 0)
-        FDocuments.OpenFiles.AddOpenFile(UntitledFileName, true);
+    FDocuments.RemoveOpenFile(FTabs.CurrentIndex());
+    if (FDocuments.OpenFiles().Count() == 0)
+        FDocuments.AddOpenFile(UntitledFileName, true);
     FTabs.CloseCurrent();
 }
 
 void TFileCommands::Exit()
 {
-    FHooks.CloseWindow();
+    FCloseWindow();
 }
 
 bool TFileCommands::CloseQuery()
 {
-    const int n = FDocuments.OpenFiles.Count();
+    const int n = FDocuments.OpenFiles().Count();
     bool ok = true;
     for (int k = n; k >= 1; --k) {
         // The question is asked over the document it is about.
-        FTabs.Activate(k - 1);
-        FDocuments.TabChanged();
+        FDocuments.ActivateTab(k - 1);
         Close();
-        const int count = FDocuments.OpenFiles.Count();
+        const int count = FDocuments.OpenFiles().Count();
         if (count >= k) {
             // Closing the last document never leaves none: it leaves an empty "Untitled" one,
             // which holds nothing to lose and so does not hold the window open. A single

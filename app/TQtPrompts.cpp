@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/QtPrompts.h"
+#include "app/TQtPrompts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

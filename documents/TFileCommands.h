@@ -15,20 +15,30 @@ struct stat;
 class TScintilla;
 class TSciDocumentTabControl;
 
-// What the file commands need from the window above them.
-struct TFileCommandHooks {
-    std::function<void(const QString &fileName)> UpdateCaption;
-    std::function<void(const QString &path)> SelectHighlighter;
-    std::function<void()> CloseWindow;
-};
-
 // New, Open, Save, Save As, Close and Exit, the save question and the start-up file. Every
 // command changes the open-files list first and the tabs second: the tab control's change
 // notification reads the list at the new current index.
+//
+// File › Open, in the order it runs:
+//  1. TfMain::aOpenExecute runs Open inside the window's one guard (TfMain::Run), which shows
+//     any error the steps below raise in the error box.
+//  2. Open: the open dialog (IPrompts::Execute on dOpen); its path made absolute.
+//  3. OpenDocument, the list first: the single empty document gives its entry and tab to the
+//     file (the entry replaced, kept aside), or an entry is added and the tab control makes a
+//     new document (plain, with the document settings) whose change notification runs
+//     TDocumentTabSync::TabChanged: the caption from the new entry, the indentation settings.
+//  4. LoadIntoCurrent: TScintilla::LoadDocumentFile reads the file into the current document
+//     (TFileReader, the streamer; notifications masked, no undo) and gives back the file's
+//     identity; the tab is named after the file; the entry remembers the identity.
+//  5. The caption names the file (TDocumentTabSync::UpdateCaption).
+//  6. The language for the path's extension is selected (LanguageForPath), which colours the
+//     whole text.
+// A failed load puts back what step 3 changed, the replaced entry or the previous tab, and the
+// error goes on up to the guard; steps 5 and 6 do not run.
 class TFileCommands {
 public:
     TFileCommands(TDocumentTabSync &documents, TSciDocumentTabControl &tabs, TScintilla &editor,
-                  IPrompts &prompts, TFileCommandHooks hooks);
+                  IPrompts &prompts, std::function<void()> closeWindow);
 
     TFileDialog dOpen;
     TFileDialog dSave;
@@ -56,5 +66,5 @@ private:
     TSciDocumentTabControl &FTabs;
     TScintilla &FEditor;
     IPrompts &FPrompts;
-    TFileCommandHooks FHooks;
+    std::function<void()> FCloseWindow;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FileDropTarget.h"
+#include "app/TFileDropTarget.h"
 
 #include <QDropEvent>
 #include <QMimeData>
