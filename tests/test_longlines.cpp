@@ -214,18 +214,23 @@ private slots:
         TScintilla e;
         e.resize(800, 400);
         e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
         e.SendText(S::SCI_SETTEXT, 0, text.constData());
         e.Send(S::SCI_EMPTYUNDOBUFFER);
         e.SetSelectedLanguage(language);
+        auto colourAll = [&] { e.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND); };
         // Colours as the window does: what a paint shows, or everything.
         auto colour = [&] {
-            if (paint)
+            if (paint) {
                 e.viewport()->repaint();
-            else
-                e.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND);
+                // What a paint shows is coloured by it: the text at the caret at least.
+                QVERIFY(e.Send(S::SCI_GETENDSTYLED) >= e.Send(S::SCI_GETCURRENTPOS));
+            } else {
+                colourAll();
+            }
         };
         auto compare = [&](int step) {
-            e.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND);
+            colourAll();
             const QByteArray now = e.Text();
             const QString difference = FirstDifference(Engine(e), Reference(*item, now), now);
             if (!difference.isEmpty())
@@ -249,12 +254,10 @@ private slots:
                                           std::uniform_int_distribution<int>(1, 60)(rng));
                 if (end > pos)
                     e.Send(S::SCI_DELETERANGE, static_cast<uptr_t>(pos), end - pos);
-            } else if (a < 90) {
-                for (int n = std::uniform_int_distribution<int>(1, 5)(rng); n > 0; --n)
-                    e.Send(S::SCI_UNDO);
             } else {
+                const bool undo = a < 90;
                 for (int n = std::uniform_int_distribution<int>(1, 5)(rng); n > 0; --n)
-                    e.Send(S::SCI_REDO);
+                    e.Send(undo ? S::SCI_UNDO : S::SCI_REDO);
             }
             // Several edits between two colourings at times, as typing faster than paints does.
             if (action(rng) < 70) {
