@@ -8,12 +8,17 @@
 
 #include "editor/FoldProperties.h"
 #include "editor/LanguageDefinition.h"
+#include "editor/SciColor.h"
 #include "editor/TScintilla.h"
+#include "tests/oracle/PaintScript.h"
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -171,6 +176,64 @@ const char *const Inserts[] = {"x", "ab", " ", "'", "\"", "/*", "*/", "{", "}", 
                                "<?php ", "?>", "<!--", "-->", "</script>", "<script>", ";",
                                "\\", "é", "//", "<style>", "url(", ")"};
 
+// A paint script (see PaintScript.h), written step by step.
+class TScript {
+public:
+    QByteArray Text;
+    void Msg(unsigned msg, qint64 w, qint64 l = 0)
+    {
+        Text += "M " + QByteArray::number(msg) + ' ' + QByteArray::number(w) + ' ' +
+                QByteArray::number(l) + '\n';
+    }
+    void String(unsigned msg, qint64 w, const QByteArray &text)
+    {
+        Text += "T " + QByteArray::number(msg) + ' ' + QByteArray::number(w) + ' ' +
+                QByteArray::number(text.size()) + '\n' + text + '\n';
+    }
+    void Property(const QByteArray &key, const QByteArray &value)
+    {
+        Text += "P " + QByteArray::number(key.size()) + ' ' + QByteArray::number(value.size()) +
+                '\n' + key + value + '\n';
+    }
+    void Picture(int n) { Text += "G @/" + QByteArray::number(n) + ".png\n"; }
+};
+
+// The look the program gives a language (its styles, italics included, lexer, keywords), with a
+// line number margin, a caret line and a caret that does not blink.
+void Look(TScript &s, const TSciLangItem &language)
+{
+    s.Msg(S::SCI_SETCODEPAGE, S::SC_CP_UTF8);
+    s.Msg(S::SCI_SETCARETPERIOD, 0);
+    s.String(S::SCI_STYLESETFONT, S::STYLE_DEFAULT, "Courier New");
+    s.Msg(S::SCI_STYLESETSIZE, S::STYLE_DEFAULT, 10);
+    s.Msg(S::SCI_STYLECLEARALL, 0);
+    s.String(S::SCI_SETLEXERLANGUAGE, 0, language.Lexer);
+    for (const TSciProperty &p : FoldProperties)
+        s.Property(p.Key, p.Value);
+    for (const TSciProperty &p : language.Properties)
+        s.Property(p.Key, p.Value);
+    for (const TSciKeywords &list : language.Keywords) {
+        QByteArray words;
+        for (const char *word : list.Keywords)
+            words += (words.isEmpty() ? "" : " ") + QByteArray(word);
+        s.String(S::SCI_SETKEYWORDS, list.KeywordListNumber, words);
+    }
+    for (const TSciStyle &style : language.Styles) {
+        const qint64 n = style.StyleNumber;
+        if (style.ForeColor)
+            s.Msg(S::SCI_STYLESETFORE, n, SciColorValue(*style.ForeColor));
+        if (style.BackColor)
+            s.Msg(S::SCI_STYLESETBACK, n, SciColorValue(*style.BackColor));
+        s.Msg(S::SCI_STYLESETBOLD, n, style.Bold);
+        // Some italics, so that segments ending in italics are drawn too.
+        s.Msg(S::SCI_STYLESETITALIC, n, style.Italic || n % 5 == 3);
+    }
+    s.Msg(S::SCI_SETCARETLINEVISIBLE, 1);
+    s.Msg(S::SCI_SETCARETLINEBACK, 0xC0DCC0);
+    s.Msg(S::SCI_SETMARGINWIDTHN, 0, 48);
+    s.Msg(S::SCI_SETTABWIDTH, 4);
+}
+
 } // namespace
 
 class TestLongLines : public QObject {
@@ -268,6 +331,130 @@ private slots:
                 compare(step);
         }
         compare(edits);
+    }
+
+    // Edits on long lines, the view scrolled across them, the caret and selections at their
+    // starts, middles and ends: every picture the same as the engine before the patch draws.
+    void PaintsAsTheEngineBeforeDid_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("linesEvery");
+        QTest::addColumn<unsigned>("seed");
+        const auto php = QString::fromLatin1(LanguageName::Php);
+        const auto css = QString::fromLatin1(LanguageName::Css);
+        // In a text of several lines the lexers before the patch guess a state at a line's start
+        // where the patched ones know it: the pictures are taken with the whole text coloured
+        // afresh, so that they compare drawing alone (colouring has a test of its own).
+        QTest::newRow("script page, one line") << php << int(TKind::ScriptPage) << 300000 << 0 << 11u;
+        QTest::newRow("css, one line") << css << int(TKind::Css) << 300000 << 0 << 12u;
+        QTest::newRow("php page, long lines") << php << int(TKind::PhpPage) << 200000 << 40000 << 13u;
+    }
+
+    void PaintsAsTheEngineBeforeDid()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, kind);
+        QFETCH(int, size);
+        QFETCH(int, linesEvery);
+        QFETCH(unsigned, seed);
+        std::mt19937 rng(seed);
+        const TSciLangItem *item = FindLanguage(language);
+        QVERIFY(item);
+        QByteArray text = Generate(static_cast<TKind>(kind), size, rng, linesEvery);
+
+        TScript s;
+        Look(s, *item);
+        s.String(S::SCI_SETTEXT, 0, text);
+        int pictures = 0;
+        s.Picture(pictures++);
+        // A position on a character's start, in the text as the script has left it.
+        auto boundary = [&](qsizetype pos) {
+            pos = std::clamp<qsizetype>(pos, 0, text.size());
+            while (pos > 0 && pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+                --pos;
+            return pos;
+        };
+        auto somewhere = [&] {
+            switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+            case 0:
+                return boundary(std::uniform_int_distribution<qsizetype>(0, 40)(rng));
+            case 1:
+                return boundary(text.size() / 2);
+            case 2:
+                return text.size();
+            default:
+                return boundary(std::uniform_int_distribution<qsizetype>(0, text.size())(rng));
+            }
+        };
+        static const char *const pieces[] = {"x", "\t", "'", "/*", "*/", "{", "<b>", "é", "\t\t",
+                                             "</script>", "a b c"};
+        for (int step = 0; step < 14; ++step) {
+            const qsizetype pos = somewhere();
+            if (step % 3 != 2) {
+                const QByteArray piece = pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+                s.String(S::SCI_INSERTTEXT, pos, piece);
+                text.insert(pos, piece);
+            } else {
+                const qsizetype end = boundary(pos + 20);
+                s.Msg(S::SCI_DELETERANGE, pos, end - pos);
+                text.remove(pos, end - pos);
+            }
+            const qsizetype at = somewhere();
+            switch (step % 4) {
+            case 0:
+                s.Msg(S::SCI_GOTOPOS, at);
+                break;
+            case 1:
+                s.Msg(S::SCI_SETSEL, boundary(at - 300), at);
+                break;
+            case 2:
+                s.Msg(S::SCI_GOTOPOS, at);
+                s.Msg(S::SCI_HOME, 0);
+                s.Msg(S::SCI_LINEEND, 0);
+                break;
+            default:
+                s.Msg(S::SCI_GOTOPOS, at);
+                s.Msg(S::SCI_SETXOFFSET, std::uniform_int_distribution<int>(0, 200000)(rng));
+                break;
+            }
+            if (linesEvery > 0)
+                s.Msg(S::SCI_COLOURISE, 0, -1);
+            s.Picture(pictures++);
+        }
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir().mkpath(dir.filePath(QStringLiteral("now")));
+        QDir().mkpath(dir.filePath(QStringLiteral("before")));
+        QByteArray now = s.Text, before = s.Text;
+        now.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("now"))) + '/');
+        before.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("before"))) + '/');
+        QsciScintillaBase engine;
+        ShowForPictures(engine);
+        QCOMPARE(RunPaintScript(engine, now), pictures);
+        const QString script = dir.filePath(QStringLiteral("script"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+        f.close();
+        QProcess reference;
+        reference.start(QStringLiteral(QUARN_REFERENCE_PAINT), {script});
+        QVERIFY(reference.waitForFinished(300000));
+        QVERIFY2(reference.exitCode() == 0, reference.readAllStandardError().constData());
+        for (int n = 0; n < pictures; ++n) {
+            const QString name = QString::number(n) + QStringLiteral(".png");
+            const QImage a(dir.filePath(QStringLiteral("now/") + name));
+            const QImage b(dir.filePath(QStringLiteral("before/") + name));
+            QVERIFY(!a.isNull() && !b.isNull());
+            if (a != b) {
+                dir.setAutoRemove(false);
+                QFAIL(qPrintable(QStringLiteral("picture %1 differs; both kept in %2")
+                                     .arg(n)
+                                     .arg(dir.path())));
+            }
+        }
     }
 };
 
