@@ -572,6 +572,18 @@ QByteArray OneLineCss(qint64 size)
     return bytes;
 }
 
+// An XML export on one line: records with attributes, text, comments and character data.
+QByteArray OneLineXml(qint64 size)
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><export>";
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes += "<record id=\"" + QByteArray::number(i) + "\" kind='k" + QByteArray::number(i % 7) +
+                 "'><name>Item " + QByteArray::number(i) + "</name><!-- c --><data><![CDATA[a<b&c]]>" +
+                 "</data><value unit=\"mm\">" + QByteArray::number(i * 37 % 1000) + "</value></record>";
+    bytes.truncate(size);
+    return bytes;
+}
+
 QByteArray OneLineScriptPage(qint64 size)
 {
     QByteArray bytes = "<!DOCTYPE html><html><head><title>x</title><script>";
@@ -622,9 +634,10 @@ void MeasureOneLineOpen(const QString &path, const char *language, const std::st
            Median(bare), "ms", TTargetKind::RatioAtMost, 1.0);
 }
 
-// Keys typed at the end of a file of one long line, each with its paint.
+// Keys typed at the end or in the middle of a file of one long line, each with its paint: no
+// more than a key on a short line costs (10 ms each at most).
 void MeasureOneLineKeys(const QString &path, const char *language, const std::string &label,
-                        int keys)
+                        int keys, bool middle)
 {
     TProgram w;
     w.Open(path);
@@ -632,7 +645,10 @@ void MeasureOneLineKeys(const QString &path, const char *language, const std::st
     engine.SetLanguage(language);
     engine.Load(path);
     for (QsciScintillaBase *e : {static_cast<QsciScintillaBase *>(&w.Editor()), &engine.Engine()}) {
-        e->SendScintilla(S::SCI_DOCUMENTEND);
+        if (middle)
+            e->SendScintilla(S::SCI_GOTOPOS, e->SendScintilla(S::SCI_GETLENGTH) / 2);
+        else
+            e->SendScintilla(S::SCI_DOCUMENTEND);
         e->viewport()->repaint();
     }
     Settle();
@@ -645,10 +661,11 @@ void MeasureOneLineKeys(const QString &path, const char *language, const std::st
         Settle();
     }
     w.Check("typing into a one-line file");
-    AddRow("(8) " + label + ": key at the end, handling", Median(program.Handled),
-           Median(bare.Handled), "ms");
-    AddRow("(8) " + label + ": key at the end, its paint", Median(program.Painted),
-           Median(bare.Painted), "ms");
+    const std::string where = middle ? ": key in the middle, " : ": key at the end, ";
+    AddRow("(8) " + label + where + "handling", Median(program.Handled), Median(bare.Handled), "ms",
+           TTargetKind::FigureAtMost, 10.0);
+    AddRow("(8) " + label + where + "its paint", Median(program.Painted), Median(bare.Painted),
+           "ms", TTargetKind::FigureAtMost, 10.0);
 }
 
 // (6) Peak memory, each figure from a fresh process: a PHP file and a plain-text file of the
@@ -853,11 +870,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "one-line files...\n");
         const QString css = files.Dir + QStringLiteral("/minified-2.css");
         const QString page = files.Dir + QStringLiteral("/script-5.html");
+        const QString xml = files.Dir + QStringLiteral("/export-20.xml");
         WriteFile(css, OneLineCss(2 * MB), false);
         WriteFile(page, OneLineScriptPage(5 * MB), false);
+        WriteFile(xml, OneLineXml(20 * MB), false);
         MeasureOneLineOpen(css, "CSS", "2 MB one-line .css", 5);
-        MeasureOneLineKeys(css, "CSS", "2 MB one-line .css", 5);
-        MeasureOneLineKeys(page, "PHP", "5 MB one-line <script> in .html", 5);
+        for (bool middle : {false, true}) {
+            MeasureOneLineKeys(css, "CSS", "2 MB one-line .css", 5, middle);
+            MeasureOneLineKeys(page, "PHP", "5 MB one-line <script> in .html", 5, middle);
+            MeasureOneLineKeys(xml, "PHP", "20 MB one-line .xml", 5, middle);
+        }
     }
 
     if (runs("switch")) {

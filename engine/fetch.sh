@@ -7,6 +7,8 @@
 # beside the Scintilla core as Debian ships it, without our patches, which tests compare the
 # patched engine with:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/unpatched
+# and the engine with every patch but the last, which tests compare the last one with:
+#   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/reference
 # and a second call fetches and unpacks nothing. Prints the unpacked source folder. A changed patch
 # unpacks the source again and replaces only the files that differ.
 #
@@ -17,7 +19,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 version=2.13.3+dfsg-3
 patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch"
-         "$here/qscintilla-speed.patch" "$here/qscintilla-caret.patch")
+         "$here/qscintilla-speed.patch" "$here/qscintilla-caret.patch"
+         "$here/qscintilla-longlines.patch")
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
 # This script is part of the hash: a change in what it unpacks unpacks again.
 patch_hash=$(cat "${patches[@]}" "$here/fetch.sh" | sha256sum)
@@ -63,16 +66,18 @@ fi
 if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
     new="$dest.new"
     rm -rf "$new"
-    mkdir -p "$new" "$dest/src" "$dest/unpatched"
+    mkdir -p "$new" "$dest/src" "$dest/unpatched" "$dest/reference"
     dsc=$(ls "$download"/qscintilla2_*.dsc)
     dpkg-source -x "$dsc" "$new/src" >&2
     cp -r "$new/src/scintilla" "$new/unpatched"
-    for patch in "${patches[@]}"; do
-        patch -d "$new/src" -p1 --quiet --forward < "$patch" >&2
+    last=$((${#patches[@]} - 1))
+    for i in "${!patches[@]}"; do
+        [ "$i" -ne "$last" ] || cp -r "$new/src/scintilla" "$new/reference"
+        patch -d "$new/src" -p1 --quiet --forward < "${patches[$i]}" >&2
     done
     # Only files that differ are replaced: the others keep their times, so that a build
     # compiles again only what a new patch changed.
-    for tree in src unpatched; do
+    for tree in src unpatched reference; do
         (cd "$new/$tree" && find . -type f) | while IFS= read -r f; do
             if ! cmp -s "$new/$tree/$f" "$dest/$tree/$f"; then
                 mkdir -p "$(dirname "$dest/$tree/$f")"

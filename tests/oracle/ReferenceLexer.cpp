@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's lexers as they were before the last engine patch, in a process of their own:
+// colours a whole text from its start, as a document just loaded is coloured, and writes each
+// byte's style and each line's fold level and lexer state.
+//
+//   reference_lexer IN OUT
+//
+// IN holds a lexer name on the first line, then lines "P key value" (a lexer property) and
+// "K n words..." (keyword list n), then "T length" and exactly length bytes of text. OUT gets the
+// styles (one byte per text byte), then per line its fold level and its lexer state (32 bits
+// each, this machine's order).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <forward_list>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+#include "ILoader.h"
+#include "ILexer.h"
+#include "Scintilla.h"
+#include "SciLexer.h"
+#include "CharacterCategory.h"
+#include "Position.h"
+#include "SplitVector.h"
+#include "Partitioning.h"
+#include "RunStyles.h"
+#include "CellBuffer.h"
+#include "PerLine.h"
+#include "CharClassify.h"
+#include "Decoration.h"
+#include "CaseFolder.h"
+#include "Document.h"
+#include "LexerModule.h"
+
+using namespace Scintilla;
+
+extern LexerModule lmHTML;
+extern LexerModule lmCss;
+
+// The platform services the document core calls: its own checks stop the process; its
+// debugging output goes nowhere.
+void Scintilla::Platform::Assert(const char *, const char *, int)
+{
+    std::abort();
+}
+
+void Scintilla::Platform::DebugPrintf(const char *, ...) {}
+
+namespace {
+
+class TReferenceLexing : public LexInterface {
+public:
+    TReferenceLexing(Document *document, ILexer *lexer) : LexInterface(document)
+    {
+        instance = lexer;
+    }
+    ~TReferenceLexing() override { instance->Release(); }
+    ILexer &Lexer() { return *instance; }
+};
+
+void Write32(std::ofstream &out, int value)
+{
+    const std::int32_t v = value;
+    out.write(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: reference_lexer IN OUT\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::string lexerName;
+    std::getline(in, lexerName);
+    LexerModule *module = lexerName == "hypertext" ? &lmHTML : lexerName == "css" ? &lmCss : nullptr;
+    if (!module) {
+        std::fprintf(stderr, "reference_lexer: unknown lexer %s\n", lexerName.c_str());
+        return 2;
+    }
+    auto document = std::make_unique<Document>(SC_DOCUMENTOPTION_DEFAULT);
+    document->SetDBCSCodePage(SC_CP_UTF8);
+    // The document owns its lexing once given it.
+    auto *lexing = new TReferenceLexing(document.get(), module->Create());
+    document->SetLexInterface(lexing);
+    std::string line;
+    std::string text;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "P") {
+            std::string key, value;
+            fields >> key;
+            std::getline(fields >> std::ws, value);
+            lexing->Lexer().PropertySet(key.c_str(), value.c_str());
+        } else if (kind == "K") {
+            int n = 0;
+            std::string words;
+            fields >> n;
+            std::getline(fields >> std::ws, words);
+            lexing->Lexer().WordListSet(n, words.c_str());
+        } else if (kind == "T") {
+            std::size_t length = 0;
+            fields >> length;
+            text.resize(length);
+            in.read(text.data(), static_cast<std::streamsize>(length));
+            break;
+        }
+    }
+    document->InsertString(0, text.data(), static_cast<Sci::Position>(text.size()));
+    lexing->Colourise(0, -1);
+
+    std::ofstream out(argv[2], std::ios::binary);
+    std::vector<char> styles(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        styles[i] = document->StyleAt(static_cast<Sci::Position>(i));
+    out.write(styles.data(), static_cast<std::streamsize>(styles.size()));
+    for (Sci::Line l = 0; l < document->LinesTotal(); ++l) {
+        Write32(out, document->GetLevel(l));
+        Write32(out, document->GetLineState(l));
+    }
+    return out ? 0 : 1;
+}
