@@ -27,6 +27,20 @@ using S = QsciScintillaBase;
 
 namespace {
 
+// The sanitizers make the engine and the reference lexer several times slower: there the texts
+// are a third as long and the edits a third as many.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int Slower = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int Slower = 3;
+#else
+constexpr int Slower = 1;
+#endif
+#else
+constexpr int Slower = 1;
+#endif
+
 struct TColouring {
     QByteArray Styles;
     std::vector<std::int32_t> Levels;
@@ -269,6 +283,8 @@ private slots:
         QFETCH(int, edits);
         QFETCH(bool, paint);
         QFETCH(unsigned, seed);
+        size /= Slower;
+        edits /= Slower;
         std::mt19937 rng(seed);
         const TSciLangItem *item = FindLanguage(language);
         QVERIFY(item);
