@@ -71,7 +71,8 @@ if $key_at_end; then
         wait_idle
         wall+=($((idle_since - start)))
         cpu+=($((last - before)))
-        kill "$quarn_pid"
+        # The document now has changes: asked to end, the editor would ask whether to save them.
+        kill -KILL "$quarn_pid"
         wait "$quarn_pid" 2>/dev/null || true
         quarn_pid=""
     done
@@ -96,7 +97,7 @@ for ((run = 0; run < runs; run++)); do
     wait_idle
     wall+=($((idle_since - start)))
     cpu+=($last)
-    kill "$quarn_pid"
+    kill -KILL "$quarn_pid"
     wait "$quarn_pid" 2>/dev/null || true
     quarn_pid=""
 done
