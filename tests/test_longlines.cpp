@@ -366,6 +366,9 @@ private slots:
         QTest::newRow("script page, one line") << php << int(TKind::ScriptPage) << 300000 << 0 << 11u;
         QTest::newRow("css, one line") << css << int(TKind::Css) << 300000 << 0 << 12u;
         QTest::newRow("php page, long lines") << php << int(TKind::PhpPage) << 200000 << 40000 << 13u;
+        // Long enough that what lies far past an edit is put aside and brought back as it is
+        // seen, selected, cut or scrolled to.
+        QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
     }
 
     void PaintsAsTheEngineBeforeDid()
@@ -413,7 +416,8 @@ private slots:
                 s.String(S::SCI_INSERTTEXT, pos, piece);
                 text.insert(pos, piece);
             } else {
-                const qsizetype end = boundary(pos + 20);
+                // Now and then a cut of a good part of the line.
+                const qsizetype end = boundary(pos + (step == 5 ? text.size() / 3 : 20));
                 s.Msg(S::SCI_DELETERANGE, pos, end - pos);
                 text.remove(pos, end - pos);
             }
@@ -423,7 +427,7 @@ private slots:
                 s.Msg(S::SCI_GOTOPOS, at);
                 break;
             case 1:
-                s.Msg(S::SCI_SETSEL, boundary(at - 300), at);
+                s.Msg(S::SCI_SETSEL, boundary(at - (step == 9 ? text.size() / 2 : 300)), at);
                 break;
             case 2:
                 s.Msg(S::SCI_GOTOPOS, at);
