@@ -410,9 +410,13 @@ private slots:
         static const char *const pieces[] = {"x", "\t", "'", "/*", "*/", "{", "<b>", "é", "\t\t",
                                              "</script>", "a b c"};
         for (int step = 0; step < 14; ++step) {
-            const qsizetype pos = somewhere();
+            // The paste goes near the start, where it leaves most of a long line to be moved.
+            const qsizetype pos = step == 7 ? boundary(std::uniform_int_distribution<qsizetype>(0, 40)(rng))
+                                            : somewhere();
             if (step % 3 != 2) {
-                const QByteArray piece = pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
+                // Now and then a paste of a good part of the line.
+                const QByteArray piece = step == 7 ? text.left(boundary(text.size() / 4))
+                    : QByteArray(pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)]);
                 s.String(S::SCI_INSERTTEXT, pos, piece);
                 text.insert(pos, piece);
             } else {
