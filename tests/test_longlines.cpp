@@ -410,6 +410,14 @@ private slots:
         static const char *const pieces[] = {"x", "\t", "'", "/*", "*/", "{", "<b>", "é", "\t\t",
                                              "</script>", "a b c"};
         for (int step = 0; step < 14; ++step) {
+            // A tab at the start, laid out, then a tab stop set past it: the line's layout is
+            // made again where the engine before would make it again.
+            if (step == 11) {
+                s.String(S::SCI_INSERTTEXT, 0, "\t");
+                text.insert(0, '\t');
+            }
+            if (step == 12)
+                s.Msg(S::SCI_ADDTABSTOP, 0, 120);
             // The paste goes near the start, where it leaves most of a long line to be moved.
             const qsizetype pos = step == 7 ? boundary(std::uniform_int_distribution<qsizetype>(0, 40)(rng))
                                             : somewhere();
