@@ -9,7 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/.."
 "$here/deps.sh" clang libclang-rt-14-dev
 export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+jobs=${QUARN_JOBS:-$(nproc)}
 
 "$here/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
