@@ -7,11 +7,12 @@
 # (libqt6svg6) draw the pictures at build time; the program itself does not load them. weston
 # and qt6-wayland let the tests run the program in a Wayland session; x11-apps (xwd) takes the
 # end-to-end tests' screenshots; ntfs-3g and inotify-tools let them save on a file system without
-# unnamed temporary files while another user watches.
+# unnamed temporary files while another user watches; openbox is the window manager of the tests
+# that need one.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
-          acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
+          openbox acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
           ntfs-3g inotify-tools "$@")
 missing=()
 for p in "${packages[@]}"; do

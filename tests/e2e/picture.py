@@ -11,6 +11,7 @@
 #                                            block is one colour or at most about half a step);
 #                                            prints how many
 #   picture.py colours SHOT.xwd X Y W H      prints how many colours the area holds
+#   picture.py same SHOT.xwd OTHER.xwd       succeeds when both shots hold the same pixels
 import struct
 import sys
 import zlib
@@ -60,6 +61,9 @@ def main():
     width, height, rows = read_xwd(path)
     if command == "png":
         write_png(sys.argv[3], width, height, rows)
+    elif command == "same":
+        other = read_xwd(sys.argv[3])
+        sys.exit(0 if other == (width, height, rows) else 1)
     elif command in ("crisp", "colours"):
         x, y, w, h = (int(v) for v in sys.argv[3:7])
         part = area(rows, x, y, w, h)
