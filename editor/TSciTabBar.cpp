@@ -197,20 +197,34 @@ QSize TSciTabBar::TabSize(const QString &text) const
 std::vector<QRect> TSciTabBar::Arrange(int width, int *rows) const
 {
     std::vector<QRect> rects;
+    std::vector<int> rowOf;
     rects.reserve(FTabs.size());
+    rowOf.reserve(FTabs.size());
     int x = 0;
-    int y = 0;
-    int rowCount = FTabs.empty() ? 0 : 1;
+    int row = 0;
     for (const TTab &tab : FTabs) {
         // A tab wider than the bar has a row of its own, cut at the bar's edge.
         const int w = std::max(1, std::min(tab.Size.width(), width));
         if (x > 0 && x + w > width) {
             x = 0;
-            y += tab.Size.height();
-            ++rowCount;
+            ++row;
         }
-        rects.emplace_back(x, y, w, tab.Size.height());
+        rects.emplace_back(x, 0, w, tab.Size.height());
+        rowOf.push_back(row);
         x += w;
+    }
+    const int rowCount = FTabs.empty() ? 0 : row + 1;
+    // The row holding the current tab stands next to the page, the last one, so that the
+    // current tab, drawn over its neighbours, covers no tab of another row; the other rows keep
+    // their order above it.
+    const int currentRow = FCurrent >= 0 && FCurrent < static_cast<int>(rowOf.size())
+                               ? rowOf[static_cast<size_t>(FCurrent)]
+                               : rowCount - 1;
+    const int height = RowHeight();
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const int r = rowOf[i];
+        const int place = r == currentRow ? rowCount - 1 : r > currentRow ? r - 1 : r;
+        rects[i].moveTop(place * height);
     }
     if (rows)
         *rows = rowCount;
@@ -291,13 +305,14 @@ void TSciTabBar::removeTab(int index)
     if (FTabs[static_cast<size_t>(index)].ShortcutId)
         releaseShortcut(FTabs[static_cast<size_t>(index)].ShortcutId);
     FTabs.erase(FTabs.begin() + index);
-    Rearrange();
     // The current tab keeps its document: the index moves with it, or to a neighbour when it
     // was the one removed.
     if (index < FCurrent) {
         --FCurrent;
         FReported = FCurrent;
-    } else if (index == FCurrent) {
+    }
+    Rearrange();
+    if (index == FCurrent) {
         FCurrent = -1;
         const int next = std::min(index, count() - 1);
         if (next >= 0)
@@ -345,7 +360,8 @@ void TSciTabBar::setCurrentIndex(int index)
     if (index == FCurrent || index < 0 || index >= count())
         return;
     FCurrent = index;
-    update();
+    // Its row may move next to the page.
+    Rearrange();
     emit currentChanged(index);
 }
 
@@ -413,7 +429,9 @@ void TSciTabBar::paintEvent(QPaintEvent *)
         base.shape = QTabBar::RoundedNorth;
         const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
         base.rect = QRect(0, height() - overlap, width(), overlap);
-        const int lastRow = FRects.back().y();
+        int lastRow = 0;
+        for (const QRect &rect : FRects)
+            lastRow = std::max(lastRow, rect.y());
         if (FCurrent >= 0 && rowOf(FCurrent) == lastRow)
             base.selectedTabRect = FRects[static_cast<size_t>(FCurrent)];
         for (const QRect &rect : FRects)
