@@ -158,6 +158,8 @@ void TfMain::UpdateCaption(const QString &fileName)
     // it stands, so a file named x[*]y.txt keeps its name in the caption.
     setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
     SetApplicationTitle(caption);
+    // A screen reader names the text it reads after the document it belongs to.
+    sMain->setAccessibleName(FileNamePart(fileName));
 }
 
 QMenu *TfMain::createPopupMenu()

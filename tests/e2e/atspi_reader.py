@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running editor as a screen reader does, over the accessibility bus (AT-SPI): the
-# text around a caret at the end of the text, offsets past the end and reversed, and what a
-# switch of documents tells. Keys go to the focused window through xdotool.
+# text around a caret at the end of the text, offsets past the end and reversed, the names of
+# the text and of every check box, and what a switch of documents tells. Keys go to the focused window through xdotool.
 #   atspi_reader.py FILE   (the file the program shows)
 import subprocess
 import sys
@@ -76,6 +76,10 @@ def main():
     with open(sys.argv[1], encoding="utf-8", newline="") as f:
         expected = f.read()
     app, editor = find_program()
+    # The text is named after its document; every check box has a name.
+    check(editor.name == "a.txt", "the text is named after its document", editor.name)
+    unnamed = [n for n in nodes(app) if n.getRole() == pyatspi.ROLE_CHECK_BOX and not n.name]
+    check(not unnamed, "no check box is without a name", [n.parent.name for n in unnamed])
     text = editor.queryText()
     n = text.characterCount
     check(n == len(expected), "the character count is the text's", n)
@@ -114,6 +118,7 @@ def main():
     inserted = []
     pyatspi.Registry.registerEventListener(
         lambda e: inserted.append(e.any_data), "object:text-changed:insert")
+
     keys("ctrl+n")
     # The program learns over the bus that someone listens: type until it tells.
     typed = ""
@@ -123,11 +128,14 @@ def main():
         if pump(1, lambda: "s" in inserted):
             break
     check("s" in inserted, "typing is told", inserted)
-    for key, shown in (("ctrl+b", expected), ("ctrl+f", typed), ("alt+1", expected)):
+    for key, shown, name in (("ctrl+b", expected, "a.txt"), ("ctrl+f", typed, "Untitled"),
+                             ("alt+1", expected, "a.txt")):
         inserted.clear()
         keys(key)
         check(pump(WAIT, lambda: shown in inserted),
               "%s tells the text of the document it shows" % key, inserted)
+        check(editor.name == name, "after %s the text is named after its document" % key,
+              editor.name)
     selected, count = selected_tabs(app)
     check(count == 2 and len(selected) == 1 and selected[0].startswith("1 "),
           "the current tab, and only it, is selected", (selected, count))
