@@ -4,6 +4,11 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,6 +159,31 @@ QAccessibleInterface *TabBarFactory(const QString &className, QObject *object)
         object->isWidgetType())
         return new TTabBarAccessible(static_cast<TSciTabBar *>(object));
     return nullptr;
+}
+
+// Tells a screen reader that the tab list's selection changed, as the accessibility bus carries
+// it ("object:selection-changed"), on the program's own connection to that bus. Qt's bridge
+// passes on the tabs' selected states but has no such event; without it a screen reader hears
+// a switch of documents only as text going and coming. Where the bridge is not connected,
+// nothing is sent.
+void TellSelectionChanged(QAccessibleInterface *list)
+{
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    const QString prefix = QStringLiteral("/org/a11y/atspi/accessible/");
+    QDBusMessage signal = QDBusMessage::createSignal(
+        prefix + QString::number(QAccessible::uniqueId(list)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("SelectionChanged"));
+    // The event's detail, two numbers and a value, none of which this event uses; then the
+    // application, as the bus name and the path of its root object.
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService() << QDBusObjectPath(prefix + QStringLiteral("root"));
+    application.endStructure();
+    signal << QString() << 0 << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
+           << QVariant::fromValue(application);
+    bus.send(signal);
 }
 
 // The frame of a tab as the style draws it on top of the strip.
@@ -466,4 +496,5 @@ void TSciTabBar::ReportCurrent(int index)
             QAccessible::updateAccessibility(&changed);
         }
     }
+    TellSelectionChanged(bar);
 }

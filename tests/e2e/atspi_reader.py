@@ -114,11 +114,14 @@ def main():
     selected, count = selected_tabs(app)
     check(count == 1 and len(selected) == 1, "the only tab is selected", (selected, count))
 
-    # Switching documents tells the other document's text.
+    # Switching documents tells the other document's text, and the tab list tells that its
+    # selection changed.
     inserted = []
     pyatspi.Registry.registerEventListener(
         lambda e: inserted.append(e.any_data), "object:text-changed:insert")
-
+    selections = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: selections.append(e.source.getRole()), "object:selection-changed")
     keys("ctrl+n")
     # The program learns over the bus that someone listens: type until it tells.
     typed = ""
@@ -131,9 +134,12 @@ def main():
     for key, shown, name in (("ctrl+b", expected, "a.txt"), ("ctrl+f", typed, "Untitled"),
                              ("alt+1", expected, "a.txt")):
         inserted.clear()
+        selections.clear()
         keys(key)
         check(pump(WAIT, lambda: shown in inserted),
               "%s tells the text of the document it shows" % key, inserted)
+        check(pump(WAIT, lambda: pyatspi.ROLE_PAGE_TAB_LIST in selections),
+              "%s tells the tab list's selection changed" % key, selections)
         check(editor.name == name, "after %s the text is named after its document" % key,
               editor.name)
     selected, count = selected_tabs(app)
