@@ -192,7 +192,8 @@ void BuildToolbars(TfMain &window)
                     button->setPopupMode(QToolButton::InstantPopup);
         // The chevron that shows the buttons a short toolbar has no room for is a toggle
         // button of Qt's with no text: a screen reader would meet an unnamed check box.
-        if (auto *chevron = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        const QString chevronName = QStringLiteral("qt_toolbar_ext_button");
+        if (auto *chevron = toolbar->findChild<QToolButton *>(chevronName))
             chevron->setAccessibleName(QStringLiteral("More Buttons"));
         auto *gate = new TDockedToolTipGate(toolbar);
         toolbar->installEventFilter(gate);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/TSciTabBar.h"
 
+#include "editor/Mnemonic.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
@@ -22,18 +24,6 @@
 #include <map>
 
 namespace {
-
-// A tab's caption without its mnemonic marker ("&1 a&&b.php" reads "1 a&b.php").
-QString StripMnemonic(const QString &caption)
-{
-    QString text;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        text += caption.at(i);
-    }
-    return text;
-}
 
 // One tab as assistive technology sees it, with the current tab selected.
 class TTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {

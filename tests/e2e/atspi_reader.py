@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running editor as a screen reader does, over the accessibility bus (AT-SPI): the
 # text around a caret at the end of the text, offsets past the end and reversed, the names of
-# the text and of every check box, and what a switch of documents tells. Keys go to the focused window through xdotool.
-#   atspi_reader.py FILE   (the file the program shows)
+# the text and of every check box, what a switch of documents tells, and where the menu bar's
+# titles are once the window is too narrow for them on one line. Keys go to the focused window through xdotool.
+#   atspi_reader.py FILE WINDOW   (the file the program shows, the main window's X id)
 import subprocess
 import sys
 import time
@@ -145,6 +146,25 @@ def main():
     selected, count = selected_tabs(app)
     check(count == 2 and len(selected) == 1 and selected[0].startswith("1 "),
           "the current tab, and only it, is selected", (selected, count))
+
+    # Narrow, the menu bar's titles wrap onto a second line: each is told where it is drawn,
+    # inside the bar.
+    subprocess.run(["xdotool", "windowsize", sys.argv[2], "200", "640"], check=True)
+    bar = next(n for n in nodes(app) if n.getRole() == pyatspi.ROLE_MENU_BAR)
+
+    def extents(node):
+        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+
+    check(pump(WAIT, lambda: extents(bar)[2] == 200), "the menu bar narrows", extents(bar))
+    bx, by, bw, bh = extents(bar)
+    titles = [(t.name, extents(t)) for t in (bar.getChildAtIndex(i) for i in range(bar.childCount))]
+    check(len({y for _, (x, y, w, h) in titles}) > 1, "the titles stand on more than one line",
+          titles)
+    for name, (x, y, w, h) in titles:
+        check(bx <= x and x + w <= bx + bw and by <= y and y + h <= by + bh,
+              "the title %s is told inside the menu bar %s" % (name, (bx, by, bw, bh)),
+              (x, y, w, h))
     print("PASS")
 
 
