@@ -4,10 +4,10 @@
 # into rows, and the row holding the current tab stands next to the page, so that the current
 # tab covers no other; the other rows keep their order above it. Each tab is made current in
 # turn (Alt+1, then Next): every time the tab strip shows all the labels' text (as many dark
-# pixels as any other turn, within what the raised current tab changes), and nothing under the
-# last row. Clicks reach every tab, in document order: a click on the next row's first tab
-# brings that row down, then clicks along the bottom row reach its tabs. Narrower, the window
-# has more rows and still every tab. Screenshots: tab_rows_*.png.
+# pixels as any other turn, within what the raised current tab changes). Clicks reach every
+# tab, in document order: a click on the next row's first tab brings that row down, then clicks
+# along the bottom row reach its tabs. Narrower, the window has more rows and still every tab.
+# Screenshots: tab_rows_*.png.
 #   tests/e2e/e2e_tab_rows.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -40,18 +40,17 @@ open_up_to() {
     focus "$main"
 }
 
-# The dark pixels (text) of the tab strip and the page, but for the caret's place at the start
-# of the first line, which blinks.
-ink() {
-    echo $(($(picture ink "$1" 0 "$STRIP_TOP" 55 540) + $(picture ink "$1" 75 "$STRIP_TOP" "$(($2 - 75))" 540)))
-}
-
-# How many rows the tab strip shows: the bands under the toolbar row with text right of the
-# page's line numbers.
-rows_in() {
-    local n=0
-    while [ "$(picture ink "$1" 75 $((STRIP_TOP + n * ROW)) "$(($2 - 75))" "$ROW")" -gt 5 ]; do n=$((n + 1)); done
-    echo "$n"
+# What a shot of the window WIDTH pixels wide shows of the tab strip, "INK ROWS": the dark
+# pixels (text) of the tab strip and the page but for the caret's place at the start of the
+# first line, which blinks; and how many rows of tabs there are, the bands under the toolbar row
+# with text right of the page's line numbers (the page's first line has none there).
+strip() {
+    local shot="$1" width="$2" n=0 areas=() ink=() left right
+    for ((n = 0; n < 20; n++)); do areas+=(75 $((STRIP_TOP + n * ROW)) $((width - 75)) "$ROW"); done
+    mapfile -t ink < <(picture ink "$shot" 0 "$STRIP_TOP" 55 540 75 "$STRIP_TOP" $((width - 75)) 540 "${areas[@]}")
+    left="${ink[0]}" right="${ink[1]}"
+    for ((n = 0; n < 20 && ${ink[$((n + 2))]} > 5; n++)); do :; done
+    echo "$((left + right)) $n"
 }
 
 # Makes each of the COUNT tabs current in turn and checks that every label shows.
@@ -63,12 +62,8 @@ each_current() {
         main="$(wait_window "${names[$((k - 1))]} - quarn")"
         sleep 0.2
         shot="$(shot "$main" "tab_rows_${count}_$k")"
-        value="$(ink "$shot" "$width")"
+        read -r value rows <<<"$(strip "$shot" "$width")"
         inks+=("$value")
-        rows="$(rows_in "$shot" "$width")"
-        # The current tab's row is the last: the page starts under it, where no tab is.
-        [ "$(picture ink "$shot" 75 $((STRIP_TOP + rows * ROW)) "$(($width - 75))" "$ROW")" -le 5 ] ||
-            fail "with tab $k of $count current, text shows under the last row"
         ((value < least)) && least="$value"
         ((value > most)) && most="$value"
         [ "$k" = "$count" ] || keys ctrl+f

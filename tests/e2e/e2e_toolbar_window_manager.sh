@@ -101,13 +101,7 @@ keys ctrl+n
 main="$(wait_window "Untitled - quarn")"
 expect_active_main "after Ctrl+N"
 xdotool type --delay 30 "new"
-keys alt+f a
-dialog="$(wait_window "Save Document As")"
-focus "$dialog"
-type_text "$work/new.txt"
-keys Return
-wait_no_window "Save Document As"
-main="$(wait_window "new.txt - quarn")"
+main="$(save_as "$work/new.txt")"
 expect_bytes "$work/new.txt" 'new'
 
 xdotool mousemove --window "$toolbar" 20 9 click --repeat 2 --delay 60 1

@@ -294,6 +294,19 @@ type_text() {
     done <<<"$1"
 }
 
+# Saves the current document as PATH through File > Save As, typed into the dialog, and prints
+# the main window's id once its caption names the file.
+save_as() {
+    local dialog
+    keys alt+f a
+    dialog="$(wait_window "Save Document As")"
+    focus "$dialog"
+    type_text "$1"
+    keys Return
+    wait_no_window "Save Document As"
+    wait_window "$(basename "$1") - quarn"
+}
+
 # Waits for the program to end and checks its exit code is 0.
 wait_exit() {
     local i rc
