@@ -55,6 +55,7 @@ int main(int argc, char *argv[])
     TfMain fMain(services.Services());
     services.SetOwner(&fMain);
     TCloseOnTerminate closeOnTerminate(&fMain, [&fMain] { return fMain.Closing(); });
+    fMain.PlaceOnScreen();
     fMain.show();
     return app.exec();
 }
