@@ -4,6 +4,7 @@
 #include "bench/perf_report.h"
 #include "documents/TFileCommands.h"
 #include "editor/FoldProperties.h"
+#include "editor/TSciColouring.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,7 +74,13 @@ void TProgram::Check(const char *what)
 
 double TProgram::Open(const QString &path)
 {
-    const double ms = TimeMs([&] { W().FileCommands().OpenDocument(path); });
+    // Until the whole document is coloured: the window colours it between events, so the
+    // events run until it is done, as they would in the running program.
+    const double ms = TimeMs([&] {
+        W().FileCommands().OpenDocument(path);
+        while (!Editor().Colouring().Finished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    });
     Check("opening a file");
     return ms;
 }
