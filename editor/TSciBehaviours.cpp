@@ -130,13 +130,21 @@ sptr_t TSciBehaviours::MatchBrace(sptr_t brace)
 {
     // The engine's match skips brackets of another style than the one it starts from, and
     // takes every bracket past the end of styling as one of the same style: the brace's own
-    // line is coloured first, and when the answer lies past what is coloured (or is "none"
-    // while some is not), the colouring is completed that far and the engine asked again.
+    // line is coloured first, and while the answer lies past what is coloured (or is "none"
+    // while some is not), the colouring goes on, at least twice as far from the brace each
+    // time (so that a partner far off costs a few searches, not one per bracket between), and
+    // the engine is asked again.
+    // A closing brace searches backwards, through text coloured already.
     TSciColouring &colouring = FEditor.Colouring();
     colouring.CompleteTo(brace);
     sptr_t match = FEditor.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(brace));
-    if (!colouring.Finished() && (match < 0 || match >= FEditor.Send(S::SCI_GETENDSTYLED))) {
-        colouring.CompleteTo(match);
+    const sptr_t ch = FEditor.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(brace));
+    if (ch == ')' || ch == ']' || ch == '}')
+        return match;
+    for (sptr_t styled = FEditor.Send(S::SCI_GETENDSTYLED);
+         !colouring.Finished() && (match < 0 || match >= styled);
+         styled = FEditor.Send(S::SCI_GETENDSTYLED)) {
+        colouring.CompleteTo(std::max(match, brace + 2 * (styled - brace)));
         match = FEditor.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(brace));
     }
     return match;

@@ -21,6 +21,34 @@ constexpr intptr_t FirstChunk = 64 * 1024;
 constexpr intptr_t SmallestChunk = 4 * 1024;
 constexpr intptr_t LargestChunk = 64 * 1024 * 1024;
 
+// The lexers that resume at any line end exactly as if they had never stopped, and so may be
+// coloured in slices. The CSS lexer does not (resumed inside a comment it leaves other styles,
+// and after more closing braces than opening ones other fold levels): it colours the whole
+// document at once, as every lexer not named here does.
+constexpr const char *SlicedLexers[] = {"hypertext", "null"};
+
+// Lets the widget's repaint requests go by for a scope, when asked to. Updates are switched off
+// through the attribute alone: switching them back on the usual way would ask for a repaint.
+class TRepaintHold {
+public:
+    TRepaintHold(QWidget *widget, bool hold)
+        : FWidget(hold && !widget->testAttribute(Qt::WA_UpdatesDisabled) ? widget : nullptr)
+    {
+        if (FWidget)
+            FWidget->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    ~TRepaintHold()
+    {
+        if (FWidget)
+            FWidget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    TRepaintHold(const TRepaintHold &) = delete;
+    TRepaintHold &operator=(const TRepaintHold &) = delete;
+
+private:
+    QWidget *FWidget;
+};
+
 } // namespace
 
 TSciColouring::TSciColouring(TScintilla &editor) : FEditor(editor), FChunk(FirstChunk)
@@ -35,7 +63,7 @@ intptr_t TSciColouring::Current() const
     return FEditor.Send(S::SCI_GETDOCPOINTER);
 }
 
-void TSciColouring::Restart()
+void TSciColouring::Restart(const QByteArray &lexer)
 {
     // Clearing the styling leaves the engine counting the whole text as styled: from the start
     // on nothing counts as coloured now, nor anything the lexer recorded of the text before.
@@ -45,7 +73,9 @@ void TSciColouring::Restart()
     // A screen reader reads colours as text attributes wherever it likes, through the engine's
     // own accessible interface, which never asks for them to be completed: with one listening,
     // the document is coloured at once.
-    if (QAccessible::isActive())
+    const bool sliced = std::any_of(std::begin(SlicedLexers), std::end(SlicedLexers),
+                                    [&lexer](const char *name) { return lexer == name; });
+    if (!sliced || QAccessible::isActive())
         CompleteTo(-1);
     CheckFinished();
     if (!Finished())
@@ -88,16 +118,19 @@ void TSciColouring::CompleteTo(intptr_t position)
     CheckFinished();
 }
 
+intptr_t TSciColouring::LastLineShown() const
+{
+    const intptr_t first = FEditor.Send(S::SCI_GETFIRSTVISIBLELINE);
+    const intptr_t shown = FEditor.Send(S::SCI_LINESONSCREEN);
+    // The line after the last one shown in full: it may show in part.
+    return FEditor.Send(S::SCI_DOCLINEFROMVISIBLE, static_cast<uptr_t>(first + shown));
+}
+
 void TSciColouring::CompleteView()
 {
     if (Finished())
         return;
-    const intptr_t first = FEditor.Send(S::SCI_GETFIRSTVISIBLELINE);
-    const intptr_t shown = FEditor.Send(S::SCI_LINESONSCREEN);
-    // The line after the last one shown in full: it may show in part.
-    const intptr_t last =
-        FEditor.Send(S::SCI_DOCLINEFROMVISIBLE, static_cast<uptr_t>(first + shown));
-    CompleteTo(FEditor.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(last)));
+    CompleteTo(FEditor.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(LastLineShown())));
 }
 
 void TSciColouring::ColourTo(intptr_t end)
@@ -118,6 +151,12 @@ void TSciColouring::ColourTo(intptr_t end)
     const TEngineSettingGuard quiet(
         FEditor, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK,
         static_cast<uptr_t>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
+    // The engine repaints the whole view after every colouring it is asked for. Below the view
+    // nothing shown changes (the styles and fold levels of lines from the slice's first on), and
+    // a repaint per slice would cost about as much as the slice: the request is let go by.
+    const TRepaintHold hold(FEditor.viewport(),
+                            FEditor.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(from)) >
+                                LastLineShown());
     // To the end is said as the engine's "to the end".
     FEditor.Send(S::SCI_COLOURISE, static_cast<uptr_t>(from),
                  end >= FEditor.Send(S::SCI_GETLENGTH) ? -1 : end);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
@@ -24,8 +25,9 @@ class TSciColouring : public QObject {
 public:
     explicit TSciColouring(TScintilla &editor);
 
-    // The current document's styling was just cleared for a new language: colour it all again.
-    void Restart();
+    // The current document's styling was just cleared for a new language, whose lexer is named:
+    // colour it all again.
+    void Restart(const QByteArray &lexer);
     // The editor now shows another document: its colouring goes on if it was unfinished.
     void Resume();
     // A document released for good: it is never coloured again.
@@ -46,6 +48,7 @@ private:
     void ColourTo(intptr_t end);
     void CheckFinished();
     intptr_t Current() const;
+    intptr_t LastLineShown() const;
 
     TScintilla &FEditor;
     QTimer FTimer;

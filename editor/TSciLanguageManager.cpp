@@ -69,7 +69,7 @@ void TSciLanguageManager::Apply()
     FStylesOf = FSelected;
     // The whole document is coloured again, the part in view before it is painted and the
     // rest right after, between the events the window handles.
-    FEditor.Colouring().Restart();
+    FEditor.Colouring().Restart(lexer);
 }
 
 void TSciLanguageManager::Restore(const QString &name)

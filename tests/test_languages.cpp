@@ -638,7 +638,8 @@ private slots:
         const std::set<unsigned> bookkeeping{
             S::SCI_GETMODEVENTMASK,  S::SCI_SETMODEVENTMASK,  S::SCI_CONTRACTEDFOLDNEXT,
             S::SCI_GETDOCPOINTER,    S::SCI_GETLENGTH,        S::SCI_GETENDSTYLED,
-            S::SCI_LINEFROMPOSITION, S::SCI_POSITIONFROMLINE};
+            S::SCI_LINEFROMPOSITION, S::SCI_POSITIONFROMLINE,  S::SCI_GETFIRSTVISIBLELINE,
+            S::SCI_LINESONSCREEN,    S::SCI_DOCLINEFROMVISIBLE};
         std::vector<TSent> sent;
         for (const TSent &m : rec.Sent)
             if (!bookkeeping.count(m.Msg))
