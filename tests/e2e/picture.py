@@ -11,6 +11,8 @@
 #                                            block is one colour or at most about half a step);
 #                                            prints how many
 #   picture.py colours SHOT.xwd X Y W H      prints how many colours the area holds
+#   picture.py differ SHOT.xwd OTHER.xwd     prints how many pixels differ between two shots of
+#                                            the same size (every pixel when the sizes differ)
 import struct
 import sys
 import zlib
@@ -60,6 +62,12 @@ def main():
     width, height, rows = read_xwd(path)
     if command == "png":
         write_png(sys.argv[3], width, height, rows)
+    elif command == "differ":
+        other_width, other_height, other = read_xwd(sys.argv[3])
+        if (other_width, other_height) != (width, height):
+            print(max(width * height, other_width * other_height))
+            return
+        print(sum(a != b for row, other_row in zip(rows, other) for a, b in zip(row, other_row)))
     elif command in ("crisp", "colours"):
         x, y, w, h = (int(v) for v in sys.argv[3:7])
         part = area(rows, x, y, w, h)
