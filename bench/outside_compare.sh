@@ -10,7 +10,8 @@
 # The peers are SciTE and Geany where installed (Debian's scite and geany, for this comparison
 # only), Geany with a configuration of its own in a new instance; "quarn, no THP" is this
 # program started with transparent huge pages off for its process (bench/no_thp), which shows
-# what the engine's huge-page advice costs.
+# what the engine's huge-page advice costs. QUARN_BASELINE names another build of this program
+# to run beside them (say, the one before a change), as "quarn, baseline".
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: $0 BUILD_DIR DIR [RUNS] [RUNS_AT_1GIB]}" && pwd)"
@@ -39,6 +40,10 @@ trap 'rm -rf "$launchers"' EXIT
 names=(quarn "quarn, no THP")
 commands=("$build/quarn" "$launchers/quarn-no-thp")
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$build/bench/no_thp" "$build/quarn" >"$launchers/quarn-no-thp"
+if [ -n "${QUARN_BASELINE:-}" ]; then
+    names+=("quarn, baseline")
+    commands+=("$QUARN_BASELINE")
+fi
 if command -v scite >/dev/null; then
     names+=(SciTE)
     commands+=("$(command -v scite)")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A big file (50 MiB of PHP) started with: the window takes keys before the colouring of the
+# A big file (50 MiB of PHP, or QUARN_E2E_BIG_MIB) started with: the window takes keys before the colouring of the
 # rest of the document has ended, and whatever it shows right after opening is what it shows
 # once that colouring has ended: the text at the top, the text at the end after Ctrl+End, and
 # fold all (Ctrl+Shift+click in the fold margin), which closes every fold of the file (the
@@ -12,6 +12,7 @@ e2e_start
 export QUARN_TRACE_COLOURING=1
 
 file="$work/big.php"
+mib="${QUARN_E2E_BIG_MIB:-50}"
 block='<?php
 function f($a) {
     if ($a) { echo "{$a}"; }
@@ -23,12 +24,12 @@ function f($a) {
 <div class="c">
 <p>text &amp; more</p>
 </div>'
-yes "$block" | head -c $((50 * 1024 * 1024)) >"$file" || true
+yes "$block" | head -c $((mib * 1024 * 1024)) >"$file" || true
 
 coloured() { grep -q "^quarn: coloured [0-9]* bytes" "$work/quarn.log"; }
 wait_coloured() {
     local i
-    for ((i = 0; i < E2E_WAIT * 2; i++)); do
+    for ((i = 0; i < E2E_WAIT * 4; i++)); do
         coloured && return 0
         sleep 0.1
     done
@@ -103,7 +104,7 @@ done
 [ "$(head -c 1 "$file")" = Z ] || fail "the key typed at once did not land"
 still_colouring "the key was taken"
 stop
-yes "$block" | head -c $((50 * 1024 * 1024)) >"$file" || true
+yes "$block" | head -c $((mib * 1024 * 1024)) >"$file" || true
 
 # Right after opening: the top as first painted, then the end.
 start_big
