@@ -8,10 +8,13 @@
 # 1 GiB), made in DIR when missing. Prints one table of medians.
 #   bench/outside_compare.sh BUILD_DIR DIR [RUNS] [RUNS_AT_1GIB]
 # The peers are SciTE and Geany where installed (Debian's scite and geany, for this comparison
-# only), Geany with a configuration of its own in a new instance; "quarn, no THP" is this
+# only), Geany with a configuration of its own in a new instance, and not on PHP past 50 MiB (it
+# colours the whole file before it takes a key: 50 MiB took 7 s here, 200 MiB over ten
+# minutes); "quarn, no THP" is this
 # program started with transparent huge pages off for its process (bench/no_thp), which shows
 # what the engine's huge-page advice costs. QUARN_BASELINE names another build of this program
-# to run beside them (say, the one before a change), as "quarn, baseline".
+# to run beside them (say, the one before a change), as "quarn, baseline". OUTSIDE_FILES names
+# some of the files (their names, apart by spaces) to run only those.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: $0 BUILD_DIR DIR [RUNS] [RUNS_AT_1GIB]}" && pwd)"
@@ -74,6 +77,7 @@ for c in "${commands[@]}"; do one_start "$c" "${files[0]}" || true; done
 
 printf '%-14s %-14s %9s %11s %9s  %s\n' file program "key (ms)" "colour (ms)" "RSS (MiB)" "runs (key)"
 for f in "${files[@]}"; do
+    if [ -n "${OUTSIDE_FILES:-}" ] && [[ " $OUTSIDE_FILES " != *" $(basename "$f") "* ]]; then continue; fi
     n=$runs
     [ "$(stat -c %s "$f")" -lt $((1024 * MiB)) ] || n=$runs_big
     declare -A keys=() colours=() peaks=()
@@ -81,6 +85,8 @@ for f in "${files[@]}"; do
         count=${#commands[@]}
         for ((i = 0; i < count; i++)); do
             p=$(((i + round) % count))
+            if [ "${names[$p]}" = Geany ] && [[ "$f" == *.php ]] &&
+                [ "$(stat -c %s "$f")" -gt $((50 * MiB)) ]; then continue; fi
             if one_start "${commands[$p]}" "$f"; then
                 keys[$p]+="$key "
                 peaks[$p]+="$peak "
