@@ -74,12 +74,13 @@ void TProgram::Check(const char *what)
 
 double TProgram::Open(const QString &path)
 {
-    // Until the whole document is coloured: the window colours it between events, so the
-    // events run until it is done, as they would in the running program.
+    // Until the whole document is coloured. The window colours it between its events, and
+    // the events would bring the first paint into the time, which the bare engine's has not:
+    // the colouring is completed here at once, as fold all does. What the slices between the
+    // events cost, paints and all, outside_compare.sh measures from outside.
     const double ms = TimeMs([&] {
         W().FileCommands().OpenDocument(path);
-        while (!Editor().Colouring().Finished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        Editor().Colouring().CompleteTo(-1);
     });
     Check("opening a file");
     return ms;
