@@ -20,9 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QScreen>
 #include <QTimer>
-#include <QDateTime>
 #include <QToolBar>
 
 #include <cstdio>
