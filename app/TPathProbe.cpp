@@ -75,8 +75,8 @@ TProbeResult AskWithin(const TPathProbe &probe, std::chrono::milliseconds deadli
 {
     std::vector<TStat> stats;
     for (const TPathProbe::TStat &s : probe.Stat)
-        stats.push_back({QFile::encodeName(s.Path).toStdString(),
-                         QFile::encodeName(s.Folder).toStdString()});
+        stats.push_back(
+            {QFile::encodeName(s.Path).toStdString(), QFile::encodeName(s.Folder).toStdString()});
     const std::string listed = QFile::encodeName(probe.Listed).toStdString();
     auto shared = std::make_shared<TShared>();
     if (Waiting.fetch_add(1) >= MostWaiting) {

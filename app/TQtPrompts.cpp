@@ -63,7 +63,8 @@ TPathProbe TextQuestions(const QString &dir, const QString &text, bool entering)
 // otherwise it is refused with a message, and the window stays usable.
 class TAnswerGuard : public QObject {
 public:
-    TAnswerGuard(QFileDialog &dialog, QLineEdit &edit) : QObject(&dialog), FDialog(dialog), FEdit(edit)
+    TAnswerGuard(QFileDialog &dialog, QLineEdit &edit)
+        : QObject(&dialog), FDialog(dialog), FEdit(edit)
     {
     }
 
@@ -118,7 +119,8 @@ private:
     {
         FShadow.setText(FEdit.text());
         if (FEdit.hasSelectedText())
-            FShadow.setSelection(FEdit.selectionStart(), static_cast<int>(FEdit.selectedText().size()));
+            FShadow.setSelection(FEdit.selectionStart(),
+                                 static_cast<int>(FEdit.selectedText().size()));
         else
             FShadow.setCursorPosition(FEdit.cursorPosition());
         const std::unique_ptr<QKeyEvent> copy(key.clone());
@@ -131,8 +133,9 @@ private:
         if (QCompleter *completer = FEdit.completer())
             completer->popup()->hide();
         const std::unique_ptr<QMessageBox> box = BuildMessageBox(
-            {QStringLiteral("Error"), QStringLiteral("The folder \"%1\" does not answer.").arg(folder),
-             TMsgIcon::Error, TMsgButtons::Ok},
+            {QStringLiteral("Error"),
+             QStringLiteral("The folder \"%1\" does not answer.").arg(folder), TMsgIcon::Error,
+             TMsgButtons::Ok},
             &FDialog);
         box->exec();
     }

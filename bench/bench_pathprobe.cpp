@@ -27,8 +27,8 @@ void Time(const char *what, const TPathProbe &probe)
         samples.push_back(std::chrono::duration<double, std::micro>(TClock::now() - start).count());
     }
     std::sort(samples.begin(), samples.end());
-    std::printf("%-40s median %8.1f us   p99 %8.1f us   max %8.1f us\n", what,
-                samples[rounds / 2], samples[rounds * 99 / 100], samples.back());
+    std::printf("%-40s median %8.1f us   p99 %8.1f us   max %8.1f us\n", what, samples[rounds / 2],
+                samples[rounds * 99 / 100], samples.back());
 }
 
 } // namespace
