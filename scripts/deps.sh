@@ -3,13 +3,18 @@
 # Installs the Debian packages quarn needs to build, run and test, skipping
 # whatever is already installed. Run as root (or with sudo available).
 # The editing engine is built from Debian's source package (engine/fetch.sh, run when CMake
-# configures): apt and dpkg-dev fetch and unpack it, patch applies ours. Qt's SVG plugins
-# (libqt6svg6) draw the pictures at build time; the program itself does not load them. weston
+# configures): apt and dpkg-dev fetch and unpack it, patch applies ours. Qt's SVG plugins draw
+# the pictures at build time; the program itself does not load them. weston
 # and qt6-wayland let the tests run the program in a Wayland session; x11-apps (xwd) takes the
 # end-to-end tests' screenshots; ntfs-3g and inotify-tools let them save on a file system without
 # unnamed temporary files while another user watches.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
+# Qt's SVG plugins come with the SVG library on Debian 12 and in a package of their own from
+# Debian 13 on.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+svg_plugins=qt6-svg-plugins
+[ "$release" != 12 ] || svg_plugins=libqt6svg6
+packages=(cmake g++ make qt6-base-dev qt6-base-private-dev "$svg_plugins" patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
           acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
           ntfs-3g inotify-tools "$@")

@@ -7,7 +7,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/.."
-"$here/deps.sh" clang libclang-rt-14-dev
+"$here/deps.sh" clang
+# The sanitizers' runtime belongs to the release's clang: libclang-rt-N-dev for clang N.
+"$here/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 export QT_QPA_PLATFORM=offscreen
 jobs=${QUARN_JOBS:-$(nproc)}
 
