@@ -190,17 +190,19 @@ wait_window() {
 }
 
 # The requests the program made on its xdg_toplevel objects (Wayland's top-level windows), as
-# WAYLAND_DEBUG traced them in its log: one a line, e.g. set_title("x.php - quarn").
+# WAYLAND_DEBUG traced them in its log: one a line, e.g. set_title("x.php - quarn"). The trace
+# writes an object as xdg_toplevel@15 up to Debian 12's libwayland, and as xdg_toplevel#15 after
+# the name of its event queue ("{Default Queue}") from Debian 13's on.
 toplevel_requests() {
-    sed -n 's/^\[ *[0-9.]*\] *-> xdg_toplevel@[0-9]*\.\(set_[a-z_]*(.*)\)$/\1/p' "$work/quarn.log"
+    sed -n 's/^\[ *[0-9.]*\] *\({[^}]*} *\)\?-> xdg_toplevel[@#][0-9]*\.\(set_[a-z_]*(.*)\)$/\2/p' "$work/quarn.log"
 }
 
 # Succeeds when a Wayland top-level window of the program was given the title TITLE and a
 # surface was drawn into (a buffer attached) after that.
 toplevel_drawn() {
     awk -v want=".set_title(\"$1\")" '
-        /-> xdg_toplevel@/ && substr($0, length($0) - length(want) + 1) == want { titled = 1 }
-        titled && /-> wl_surface@[0-9]+\.attach\(wl_buffer@/ { drawn = 1 }
+        /-> xdg_toplevel[@#]/ && substr($0, length($0) - length(want) + 1) == want { titled = 1 }
+        titled && /-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]/ { drawn = 1 }
         END { exit !drawn }' "$work/quarn.log"
 }
 
