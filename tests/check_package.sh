@@ -19,6 +19,10 @@ expected="./usr/bin/quarn
 ./usr/share/icons/hicolor/scalable/apps/org.quarn.quarn.svg
 ./usr/share/man/man1/quarn.1.gz
 ./usr/share/metainfo/org.quarn.quarn.metainfo.xml"
+# Where lintian knows the tag (Debian 13), the package overrides its AppStream warning.
+if [ -f /usr/share/lintian/tags/a/appstream-metadata-validation-failed.tag ]; then
+    expected=$(printf '%s\n./usr/share/lintian/overrides/quarn' "$expected" | sort)
+fi
 actual=$(cd "$tmp/root" && find . -type f | sort)
 if [ "$actual" != "$expected" ]; then
     echo "unexpected file list:"; echo "$actual"; exit 1
