@@ -7,9 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/.."
-"$here/deps.sh" clang
-# The sanitizers' runtime belongs to the release's clang: libclang-rt-N-dev for clang N.
-"$here/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+"$here/deps.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs=${QUARN_JOBS:-$(nproc)}
 
@@ -17,6 +15,9 @@ jobs=${QUARN_JOBS:-$(nproc)}
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 if [ "${QUARN_SKIP_SANITIZERS:-0}" != 1 ]; then
+    "$here/deps.sh" clang
+    # The sanitizers' runtime belongs to the release's clang: libclang-rt-N-dev for clang N.
+    "$here/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
     CC=clang CXX=clang++ QUARN_BUILD_DIR=build-san "$here/build.sh" \
         -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_FUZZ=ON
     cd "$root/build-san"
