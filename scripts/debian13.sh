@@ -67,10 +67,14 @@ mirror() {
 archive=$(mirror | grep -v -- '-security' | head -n1 || true)
 [ -n "$archive" ] || skip "no Debian archive found in this machine's apt sources"
 
+# One run at a time in a chroot: a second waits (its mounts and copy would be the first's).
+mkdir -p "$(dirname "$dir")"
+exec 8> "$dir.lock"
+flock 8
+
 if [ ! -f "$dir/.quarn-complete" ]; then
     echo "Making a Debian 13 chroot in $dir from $archive (debootstrap --variant=minbase $suite)"
     rm -rf "$dir.new"
-    mkdir -p "$(dirname "$dir")"
     if ! debootstrap --variant=minbase "$suite" "$dir.new" "$archive" > "$dir.debootstrap.log" 2>&1; then
         tail -n 20 "$dir.debootstrap.log" >&2
         rm -rf "$dir.new"
@@ -83,8 +87,14 @@ fi
 grep -q '^VERSION_ID="13"' "$dir/etc/os-release" || { echo "$dir is not Debian 13" >&2; exit 1; }
 
 mounted=()
+child=""
 cleanup() {
     local i
+    # A run cut short: its processes in the chroot go first, so that nothing holds the mounts.
+    if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
+        kill -TERM -- "-$child" 2>/dev/null || kill -TERM "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
+    fi
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}" || true
     done
@@ -121,14 +131,24 @@ find "$copy" -mindepth 1 -maxdepth 1 ! -name 'build*' -exec rm -rf {} +
      xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
      tar --null -T - -cf -) | tar -C "$copy" -xf -
 
+# Runs a command in the copy, in a session of its own in the background, so that a signal to
+# this script is handled at once (not when the command ends) and reaches all its processes.
 in_chroot() {
-    chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    setsid chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         TERM="${TERM:-dumb}" LANG=C.UTF-8 QUARN_JOBS="${QUARN_JOBS:-}" CI="${CI:-}" \
-        /bin/bash -c 'cd /root/quarn && [ -n "$QUARN_JOBS" ] || unset QUARN_JOBS; '"$1"
+        /bin/bash -c 'cd /root/quarn && [ -n "$QUARN_JOBS" ] || unset QUARN_JOBS; '"$1" &
+    child=$!
+    local rc=0
+    wait "$child" || rc=$?
+    child=""
+    return "$rc"
 }
 
 if [ "$shell" = 1 ]; then
-    in_chroot 'exec bash -i'
+    # In the foreground, on this terminal.
+    chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        /bin/bash -c 'cd /root/quarn && exec bash -i'
 elif [ ${#cmd[@]} -gt 0 ]; then
     in_chroot "$(printf '%q ' "${cmd[@]}")"
 else
