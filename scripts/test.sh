@@ -15,7 +15,9 @@ jobs=${QUARN_JOBS:-$(nproc)}
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 if [ "${QUARN_SKIP_SANITIZERS:-0}" != 1 ]; then
-    "$here/deps.sh" clang
+    # llvm brings llvm-symbolizer, which turns the sanitizers' stacks into names (and lets
+    # leak suppressions match them).
+    "$here/deps.sh" clang llvm
     # The sanitizers' runtime belongs to the release's clang: libclang-rt-N-dev for clang N.
     "$here/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
     CC=clang CXX=clang++ QUARN_BUILD_DIR=build-san "$here/build.sh" \
