@@ -7,7 +7,8 @@
 # the pictures at build time; the program itself does not load them. weston
 # and qt6-wayland let the tests run the program in a Wayland session; x11-apps (xwd) takes the
 # end-to-end tests' screenshots; ntfs-3g and inotify-tools let them save on a file system without
-# unnamed temporary files while another user watches.
+# unnamed temporary files while another user watches; e2fsprogs makes the ext2 image with
+# one-second times that a test saves on (minbase systems lack it).
 set -euo pipefail
 # Qt's SVG plugins come with the SVG library on Debian 12 and in a package of their own from
 # Debian 13 on.
@@ -17,7 +18,7 @@ svg_plugins=qt6-svg-plugins
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev "$svg_plugins" patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
           acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
-          ntfs-3g inotify-tools "$@")
+          ntfs-3g inotify-tools e2fsprogs "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
