@@ -119,16 +119,23 @@ e2e_start_wayland() {
 #   the bridge names its own private bus in E2E_SESSION_BUS;
 # - a private runtime directory;
 # - no platform, session type or compositor of the caller's;
-# - in the sanitizer build, the leak suppressions of what Qt itself leaves at exit (lsan.supp),
-#   with whole stacks at each allocation so that they can be matched through Qt's libraries.
+# - in the sanitizer build on Qt 6.8 and later, the leak suppressions of what Qt itself leaves
+#   at exit (lsan.supp), with whole stacks at each allocation so that they can be matched
+#   through Qt's libraries.
 set_isolation() {
     mkdir -p -m 700 "$work/runtime"
     isolation=(-u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION
                -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE -u QT_QPA_PLATFORM
                -u XDG_SESSION_TYPE QT_QPA_PLATFORMTHEME=generic
-               DBUS_SESSION_BUS_ADDRESS="${E2E_SESSION_BUS:-unix:path=$work/no-session-bus}" XDG_RUNTIME_DIR="$work/runtime"
-               ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
-               LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp")
+               DBUS_SESSION_BUS_ADDRESS="${E2E_SESSION_BUS:-unix:path=$work/no-session-bus}" XDG_RUNTIME_DIR="$work/runtime")
+    # Only from Qt 6.8 on: whole stacks slow every allocation, and Qt 6.4 leaves nothing.
+    local core
+    core=$(ldd "$program" 2>/dev/null | awk '/libQt6Core\.so/ { print $3 }')
+    case "$(readlink -f "$core")" in
+        *.so.6.[0-7].*) ;;
+        *) isolation+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+                       LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp") ;;
+    esac
 }
 
 # Starts the program with the given arguments on the X server just started.
