@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fetches Debian's qscintilla2 source package (the version of Debian 12's binary package) with
+# Fetches Debian's qscintilla2 source package (the version of the machine's Debian release) with
 # apt's own source download, so apt verifies it against the signed archive index, unpacks it with
 # dpkg-source (Debian's own patches applied) and applies our patches in order. The result is cached:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/src
@@ -17,8 +17,26 @@
 # download and is thrown away.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-version=2.13.3+dfsg-3
-patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch"
+
+# The source version of the machine's own Debian release, so that apt finds it in the archive
+# the machine uses. Where the two sources differ in lines a patch changes, that part of the patch
+# has a variant for each, named after the upstream version ("$upstream").
+# QUARN_OS_RELEASE names another os-release file (the tests use it).
+release=$(. "${QUARN_OS_RELEASE:-/etc/os-release}" 2>/dev/null && echo "${VERSION_ID:-}")
+case "$release" in
+    12) version=2.13.3+dfsg-3 ;;
+    13) version=2.14.1+dfsg-1 ;;
+    *)
+        echo "engine/fetch.sh: no qscintilla2 source version is known for Debian release" \
+             "'${release:-unknown}'; known are 2.13.3+dfsg-3 (Debian 12) and" \
+             "2.14.1+dfsg-1 (Debian 13)" >&2
+        exit 1
+        ;;
+esac
+upstream=${version%%+*}
+
+patches=("$here/qscintilla-accessibility.patch"
+         "$here/qscintilla-accessibility-replace-$upstream.patch" "$here/qscintilla-lexers.patch"
          "$here/qscintilla-speed.patch" "$here/qscintilla-caret.patch"
          "$here/qscintilla-longlines.patch")
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
