@@ -161,7 +161,7 @@ else
     # a removal, which leave the chroot as it was.
     in_chroot 'set -e
         ./scripts/package.sh > /dev/null
-        deb=$(ls build/quarn_*.deb)
+        deb=$(ls build-package/quarn_*.deb)
         lintian --fail-on error --display-info "$deb"
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" > /dev/null
         test -x /usr/bin/quarn
