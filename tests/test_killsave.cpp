@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include "editor/TScintilla.h"
+#include "editor/files/TFileWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,7 +91,8 @@ int Victim(const QString &target)
     return 0;
 }
 
-enum class TRouteKind { Replace, HardLinked, BindMounted, AppendOnlyFolder };
+using TRoute = TFileWriter::TRoute;
+using TReason = TFileWriter::TReason;
 
 bool SetAppendOnly(const QString &folder, bool on)
 {
@@ -109,7 +111,7 @@ bool SetAppendOnly(const QString &folder, bool on)
 
 // The folder and file of one route, made ready and taken down again.
 struct TScene {
-    explicit TScene(TRouteKind kind)
+    explicit TScene(TReason kind)
         : Kind(kind), Folder(QDir(Tmp.path()).canonicalPath() + "/f"),
           Temporary(QDir(Tmp.path()).canonicalPath() + "/tmp"),
           Runtime(QDir(Tmp.path()).canonicalPath() + "/run")
@@ -130,26 +132,28 @@ struct TScene {
     {
         WriteFileBytes(Path, bytes);
         switch (Kind) {
-        case TRouteKind::Replace:
+        case TReason::SingleFile:
             break;
-        case TRouteKind::HardLinked:
+        case TReason::HardLinked:
             Expected << "link.txt";
             if (::link(Native(Path).constData(), Native(Folder + "/link.txt").constData()) != 0)
                 return QStringLiteral("cannot make a hard link");
             break;
-        case TRouteKind::BindMounted:
+        case TReason::MountPoint:
             Expected << "real.txt";
             WriteFileBytes(Folder + "/real.txt", bytes);
             Mount = std::make_unique<TMount>(Folder + "/real.txt", Path);
             if (!Mount->Ok)
                 return QStringLiteral("cannot bind-mount here (needs root)");
             break;
-        case TRouteKind::AppendOnlyFolder:
+        case TReason::AppendOnlyFolder:
             AppendOnly = SetAppendOnly(Folder, true);
             if (!AppendOnly)
                 return QStringLiteral("cannot mark a folder append-only here (needs root and a "
                                       "file system with the attribute)");
             break;
+        default:
+            return QStringLiteral("no scene for this reason");
         }
         return {};
     }
@@ -176,7 +180,7 @@ struct TScene {
             SetAppendOnly(Folder, true);
     }
 
-    TRouteKind Kind;
+    TReason Kind;
     QTemporaryDir Tmp;
     QString Folder;
     QString Temporary; // the victim's TMPDIR
@@ -226,7 +230,8 @@ QByteArray ReadLine(QProcess &process)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TRouteKind)
+Q_DECLARE_METATYPE(TReason)
+Q_DECLARE_METATYPE(TRoute)
 
 class TestKillSave : public QObject {
     Q_OBJECT
@@ -243,7 +248,7 @@ private:
         QElapsedTimer clock;
         clock.start();
         for (long k = 0;; ++k) {
-            if (scene.Kind == TRouteKind::Replace) {
+            if (scene.Kind == TReason::SingleFile) {
                 struct stat now {};
                 // Already renamed over the file: late, but the kill still comes.
                 if ((::stat(target.constData(), &now) == 0 && now.st_ino != before.st_ino) ||
@@ -329,20 +334,29 @@ private:
 private slots:
     void KilledSaveNeverLosesTheText_data()
     {
-        QTest::addColumn<TRouteKind>("kind");
-        QTest::newRow("replace (single link)") << TRouteKind::Replace;
-        QTest::newRow("in place (hard-linked)") << TRouteKind::HardLinked;
-        QTest::newRow("in place (bind-mounted file)") << TRouteKind::BindMounted;
-        QTest::newRow("in place (append-only folder)") << TRouteKind::AppendOnlyFolder;
+        QTest::addColumn<TReason>("kind");
+        QTest::addColumn<TRoute>("route");
+        QTest::newRow("Replace (SingleFile)") << TReason::SingleFile << TRoute::Replace;
+        QTest::newRow("InPlace (HardLinked)") << TReason::HardLinked << TRoute::InPlace;
+        QTest::newRow("InPlace (MountPoint)") << TReason::MountPoint << TRoute::InPlace;
+        QTest::newRow("InPlaceCopyInTemporaryFolder (AppendOnlyFolder)")
+            << TReason::AppendOnlyFolder << TRoute::InPlaceCopyInTemporaryFolder;
     }
     void KilledSaveNeverLosesTheText()
     {
-        QFETCH(TRouteKind, kind);
+        QFETCH(TReason, kind);
+        QFETCH(TRoute, route);
         const QByteArray before = Content();
         TScene scene(kind);
         const QString unavailable = scene.Prepare(before);
         if (!unavailable.isEmpty())
             QSKIP(qPrintable(unavailable));
+        {
+            // The scene is the route it names, as the writer decides it.
+            const TFileWriter writer(scene.Path, before.size());
+            QCOMPARE(writer.Route(), route);
+            QCOMPARE(writer.Reason(), kind);
+        }
         const TOutcome o = KillDuringSaves(scene, before, static_cast<quint32>(kind) + 1);
         qInfo("%-30s %3d kills: old whole %3d, new whole %3d, copy whole %3d, lost %d, "
               "left over after a kill %3d, after a finished save %d",
@@ -350,7 +364,7 @@ private slots:
               o.LeftAfterKill, o.LeftAfterSave);
         QCOMPARE(o.Lost, 0);
         QCOMPARE(o.LeftAfterSave, 0);
-        if (kind == TRouteKind::Replace) {
+        if (route == TRoute::Replace) {
             // The file itself is never touched before the rename, and nothing stays beside it.
             QCOMPARE(o.CopyWhole, 0);
             QCOMPARE(o.LeftAfterKill, 0);

@@ -206,8 +206,35 @@ private slots:
         QCOMPARE(ReadFileBytes(path), QByteArray("<?php 3; ?>"));
     }
 
-    // Times tell a later write only when they were older than the file system's granularity
-    // when remembered: otherwise the bytes are compared even where every time is as it was.
+    // Another program rewrites the file between the opening of two tabs of it: the second
+    // tab's save is no word about that change to the first, which still knew the old bytes.
+    void ChangeSeenOnlyByALaterTabStillAsks()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "1");
+        Change(path, TChange::InPlace);
+        f.W().FileCommands().OpenDocument(path);
+        QTest::keyClicks(f.W().sMain, "2");
+        f.W().aSaveExecute(nullptr);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+        const QByteArray second = ReadFileBytes(path);
+        QCOMPARE(second, QByteArray("2<?php 2; ?>"));
+
+        f.W().sdtMain->Activate(0);
+        f.W().Documents().TabChanged();
+        f.Prompts.BoxAnswers = {TMsgAnswer::No};
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+        QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+        QCOMPARE(ReadFileBytes(path), second);
+        QVERIFY(f.W().OpenFiles()[0].Modified);
+    }
+
+    // Times tell a later write only when they were older than the file system's granularity,
+    // and any lag of its clock, when remembered: otherwise the bytes are compared even where every time is as it was.
     void RecentTimesAreCheckedByTheBytes_data()
     {
         QTest::addColumn<qint64>("ageMs");
@@ -216,7 +243,9 @@ private slots:
         QTest::newRow("just written") << qint64(0) << false << true;
         QTest::newRow("a second old") << qint64(1000) << false << false;
         QTest::newRow("whole seconds, a second old") << qint64(1000) << true << true;
-        QTest::newRow("whole seconds, a minute old") << qint64(60000) << true << false;
+        // Whole seconds: a file server whose clock lags behind ours stamps them.
+        QTest::newRow("whole seconds, a minute old") << qint64(60000) << true << true;
+        QTest::newRow("whole seconds, two hours old") << qint64(7200000) << true << false;
         QTest::newRow("from the future") << qint64(-60000) << false << true;
     }
     void RecentTimesAreCheckedByTheBytes()

@@ -43,24 +43,6 @@ QByteArray Attribute(const QString &path, const char *name)
     return n < 0 ? QByteArray() : QByteArray(value, static_cast<int>(n));
 }
 
-// An environment variable set for one test.
-struct TEnvironment {
-    TEnvironment(const char *name, const QByteArray &value) : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvironment()
-    {
-        if (Had)
-            qputenv(Name, Old);
-        else
-            qunsetenv(Name);
-    }
-    const char *Name;
-    QByteArray Old;
-    bool Had;
-};
-
 // The working directory for one test.
 struct TCurrentDir {
     explicit TCurrentDir(const QString &path) : Old(QDir::currentPath()) { QDir::setCurrent(path); }

@@ -4,6 +4,7 @@
 #include "editor/files/FileError.h"
 #include "editor/files/Posix.h"
 #include "editor/files/TFileReader.h"
+#include "editor/files/TFileWriter.h"
 
 #include <QFile>
 
@@ -45,21 +46,30 @@ std::int64_t Granularity(const struct stat &st)
     return 100 * std::int64_t(1000000);
 }
 
+// How far a file system's clock may lag behind ours where its times are whole seconds: those
+// are FAT, and the file servers and user-space file systems that stamp files from a clock of
+// their own, which may be minutes behind. Within that, our clock cannot tell whether the times
+// are older than the file system's granularity.
+constexpr std::int64_t LaggingClockNs = 3600 * std::int64_t(1000000000);
+
 // Whether another write after the remembered one must show in the times: they were older than
-// the granularity when remembered. Times from the future (another machine's clock) are not.
+// the granularity when remembered, by the file system's clock. Times from the future (another
+// machine's clock) are not; whole-second times are only once far older than any lag.
 bool TimesTellLaterWrites(const struct stat &st)
 {
     timespec now {};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
     const std::int64_t latest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-    return Nanoseconds(now) - latest > Granularity(st);
+    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    return Nanoseconds(now) - latest > Granularity(st) + (wholeSeconds ? LaggingClockNs : 0);
 }
 
-// The hash of the file's bytes; false when it cannot be read to the end.
-bool HashOfFile(const QByteArray &path, std::uint64_t &hash)
+// The hash of the bytes of the file open at fd, which it owns; false when it cannot be read
+// to the end.
+bool HashOfFile(int opened, std::uint64_t &hash)
 {
-    const TFd fd(OpenRetrying(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const TFd fd(opened);
     if (fd.Get() < 0)
         return false;
     TContentHash content;
@@ -84,6 +94,13 @@ TFileIdentity TFileIdentity::Of(const struct stat &st, std::uint64_t hash)
     identity.Changed = st.st_ctim;
     identity.Hash = hash;
     identity.CompareBytes = !TimesTellLaterWrites(st);
+    return identity;
+}
+
+TFileIdentity TFileIdentity::OfSaved(const struct stat &st, std::uint64_t hash)
+{
+    TFileIdentity identity = Of(st, hash);
+    identity.CompareBytes = true;
     return identity;
 }
 
@@ -113,6 +130,26 @@ std::uint64_t TContentHash::Value() const
     return XXH3_64bits_digest(FState->State);
 }
 
+namespace {
+
+// Whether the file st describes is another than the one remembered; open gives a descriptor to
+// read its bytes from (-1 where it cannot).
+template <typename Open>
+bool Differs(const struct stat &st, const TFileIdentity &remembered, Open open)
+{
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (st.st_size != remembered.Size)
+        return true;
+    if (!remembered.CompareBytes && remembered.SameFile(st) &&
+        SameTime(st.st_mtim, remembered.Modified) && SameTime(st.st_ctim, remembered.Changed))
+        return false;
+    std::uint64_t hash = 0;
+    return !HashOfFile(open(), hash) || hash != remembered.Hash;
+}
+
+} // namespace
+
 bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
 {
     if (!remembered.Known)
@@ -124,13 +161,20 @@ bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
             return false;
         throw EFileError(FileErrorText(FileErrorFormat::Create, path, errno));
     }
-    if (!S_ISREG(st.st_mode))
+    return Differs(st, remembered, [&] {
+        return OpenRetrying(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    });
+}
+
+bool ChangedOnDisk(const TFileWriter &found, const TFileIdentity &remembered)
+{
+    if (!remembered.Known || !found.Exists())
         return false;
-    if (st.st_size != remembered.Size)
-        return true;
-    if (!remembered.CompareBytes && remembered.SameFile(st) &&
-        SameTime(st.st_mtim, remembered.Modified) && SameTime(st.st_ctim, remembered.Changed))
-        return false;
-    std::uint64_t hash = 0;
-    return !HashOfFile(native, hash) || hash != remembered.Hash;
+    return Differs(found.Found(), remembered, [&] { return found.OpenFoundForReading(); });
+}
+
+bool NameReaches(const QString &path, const TFileIdentity &remembered)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && remembered.SameFile(st);
 }

@@ -41,6 +41,26 @@ QByteArray ProcPath(int fd)
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
+// Whether the system's /proc is there to reach a descriptor's file by (a chroot or a container
+// may have none).
+bool HasProc()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+bool SameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The umask when the program started, before any thread could create a file: the one fallback
+// where /proc cannot tell the umask in force now (the program never changes it).
+const mode_t StartUmask = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
+
 QByteArray RandomLetters()
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -169,7 +189,7 @@ bool CanTakeOwner(const struct stat &st, const struct stat &folder)
 // The mode the system gives a new file of ours: 0666 less the umask, read without changing it.
 mode_t NewFileMode()
 {
-    mode_t mask = 022;
+    mode_t mask = StartUmask;
     if (FILE *status = std::fopen("/proc/self/status", "re")) {
         char line[256];
         while (std::fgets(line, sizeof line, status)) {
@@ -191,8 +211,8 @@ TFileWriter::TFileWriter(const QString &path, std::int64_t size) : FPath(path), 
     // A constructor that throws runs no destructor: what was opened or made so far goes here.
     try {
         Locate();
-        FRoute = ChooseRoute();
-        Begin();
+        FFacts = GatherFacts();
+        FDecision = Decide(FFacts);
     } catch (...) {
         RemoveUnfinished();
         throw;
@@ -241,7 +261,8 @@ void TFileWriter::Locate()
     if (!S_ISREG(FPlace.Stat.st_mode))
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath, NotRegularFileReason()));
     // The replace must not sidestep a file's write protection.
-    if (::faccessat(AT_FDCWD, ProcPath(FPlace.File.Get()).constData(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(FPlace.File.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0 &&
+        (errno != EINVAL || ::faccessat(AT_FDCWD, ProcPath(FPlace.File.Get()).constData(), W_OK, AT_EACCESS) != 0))
         Fail(FileErrorFormat::Create, errno);
     if (link)
         FollowToFile();
@@ -252,66 +273,146 @@ void TFileWriter::Locate()
 void TFileWriter::FollowToFile()
 {
     char reached[PATH_MAX];
-    const ssize_t n = ::readlink(ProcPath(FPlace.File.Get()).constData(), reached, sizeof reached);
-    if (n < 0)
-        Fail(FileErrorFormat::Create, errno);
-    if (static_cast<std::size_t>(n) >= sizeof reached)
-        Fail(FileErrorFormat::Create, ENAMETOOLONG);
-    const QByteArray path(reached, static_cast<int>(n));
+    ssize_t n = ::readlink(ProcPath(FPlace.File.Get()).constData(), reached, sizeof reached);
+    QByteArray path;
+    if (n >= 0) {
+        if (static_cast<std::size_t>(n) >= sizeof reached)
+            Fail(FileErrorFormat::Create, ENAMETOOLONG);
+        path = QByteArray(reached, static_cast<int>(n));
+    } else {
+        if (HasProc())
+            Fail(FileErrorFormat::Create, errno);
+        // Without /proc the links are followed here, one at a time, as the system did.
+        QByteArray folder = FPlace.FolderText;
+        QByteArray name = FPlace.Name;
+        for (int hops = 0;; ++hops) {
+            if (hops == 40)
+                Fail(FileErrorFormat::Create, ELOOP);
+            const TFd at(OpenRetrying(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            struct stat st {};
+            if (at.Get() < 0 || ::fstatat(at.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                Fail(FileErrorFormat::Create, errno);
+            if (!S_ISLNK(st.st_mode))
+                break;
+            n = ::readlinkat(at.Get(), name.constData(), reached, sizeof reached);
+            if (n < 0)
+                Fail(FileErrorFormat::Create, errno);
+            if (static_cast<std::size_t>(n) >= sizeof reached)
+                Fail(FileErrorFormat::Create, ENAMETOOLONG);
+            const QByteArray target(reached, static_cast<int>(n));
+            const QByteArray next = target.startsWith('/') ? target : folder + "/" + target;
+            folder = DirectoryOf(next);
+            name = next.mid(next.lastIndexOf('/') + 1);
+        }
+        path = folder + "/" + name;
+    }
     FPlace.FolderText = DirectoryOf(path);
     FPlace.Name = path.mid(path.lastIndexOf('/') + 1);
     FPlace.Folder.Reset(OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat there {};
     if (FPlace.Folder.Get() < 0 ||
         ::fstatat(FPlace.Folder.Get(), FPlace.Name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        there.st_dev != FPlace.Stat.st_dev || there.st_ino != FPlace.Stat.st_ino)
+        !SameInode(there, FPlace.Stat))
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath,
                                        QStringLiteral("The file was moved while it was being saved.")));
 }
 
-// The one place the route is decided, from what can be known before a byte is written.
-TFileWriter::TRoute TFileWriter::ChooseRoute() const
+// Opens the file a descriptor holds anew: through /proc where it is there, else by its name in
+// its folder, checked to be the same file.
+int TFileWriter::Reopen(int fd, int flags) const
 {
-    if (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL))
-        // An append-only folder: a temporary file or copy left there could never be removed.
-        return TRoute::InPlaceCopyInTemporaryFolder;
-    if (FPlace.ThroughLink)
-        // A link naming no file yet: the file is made where it points.
-        return TRoute::InPlace;
-    if (!Exists())
-        return TRoute::Replace;
-    if (IsKernelFile(FPlace.File.Get()))
-        // A file of the kernel's (/proc, /sys): no temporary file or copy can stand for it, and
-        // what it says to a write is the answer.
-        return TRoute::KernelFile;
+    const int again = OpenRetrying(ProcPath(fd).constData(), flags);
+    if (again >= 0 || HasProc())
+        return again;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0)
+        return -1;
+    TFd named(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_NOFOLLOW));
+    if (named.Get() < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(named.Get(), &st) != 0)
+        return -1;
+    if (!SameInode(st, held)) {
+        errno = ESTALE;
+        return -1;
+    }
+    return named.Release();
+}
+
+int TFileWriter::OpenFoundForReading() const
+{
+    if (!Exists()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return Reopen(FPlace.File.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+// What the route depends on, looked at once.
+TFileWriter::TFacts TFileWriter::GatherFacts() const
+{
+    TFacts facts;
+    facts.Exists = Exists();
+    facts.ThroughLink = FPlace.ThroughLink;
+    facts.FolderAppendOnly = (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    if (!facts.Exists)
+        return facts;
     const struct stat &st = FPlace.Stat;
-    if (st.st_nlink > 1)
-        // A hard-linked file: its other names must see the new bytes.
-        return TRoute::InPlace;
-    if (IsMountPoint(FPlace.File.Get()))
-        // A bind-mounted file: a mount point cannot be renamed over.
-        return TRoute::InPlace;
+    facts.KernelFile = IsKernelFile(FPlace.File.Get());
+    facts.HardLinked = st.st_nlink > 1;
+    facts.MountPoint = IsMountPoint(FPlace.File.Get());
     struct stat folder {};
-    if (::fstat(FPlace.Folder.Get(), &folder) != 0)
-        // A folder that cannot be looked at.
-        return TRoute::InPlace;
+    facts.FolderKnown = ::fstat(FPlace.Folder.Get(), &folder) == 0;
+    if (!facts.FolderKnown)
+        return facts;
     const uid_t self = ::geteuid();
-    if (self != 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && folder.st_uid != self)
-        // Another user's file in a sticky folder: only its owner may replace it.
-        return TRoute::InPlace;
-    if (::faccessat(FPlace.Folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-        // A folder we may not write to.
-        return TRoute::InPlaceCopyInTemporaryFolder;
-    if (!CanTakeOwner(st, folder))
-        // A file whose owner or group a new file could not take.
-        return TRoute::InPlace;
-    // A file of one name in a folder we may write to.
-    return TRoute::Replace;
+    facts.OthersFileInStickyFolder =
+        self != 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && folder.st_uid != self;
+    facts.FolderWritable = ::faccessat(FPlace.Folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+    facts.OwnerTakeable = CanTakeOwner(st, folder);
+    return facts;
+}
+
+// The one place the route is decided, in this order.
+TFileWriter::TDecision TFileWriter::Decide(const TFacts &f)
+{
+    if (f.FolderAppendOnly)
+        return {TRoute::InPlaceCopyInTemporaryFolder, TReason::AppendOnlyFolder};
+    if (f.ThroughLink)
+        return {TRoute::InPlace, TReason::LinkToNoFile};
+    if (!f.Exists)
+        return {TRoute::Replace, TReason::NewFile};
+    if (f.KernelFile)
+        return {TRoute::KernelFile, TReason::KernelFile};
+    if (f.HardLinked)
+        return {TRoute::InPlace, TReason::HardLinked};
+    if (f.MountPoint)
+        return {TRoute::InPlace, TReason::MountPoint};
+    if (!f.FolderKnown)
+        return {TRoute::InPlace, TReason::FolderUnknown};
+    if (f.OthersFileInStickyFolder)
+        return {TRoute::InPlace, TReason::OthersFileInStickyFolder};
+    if (!f.FolderWritable)
+        return {TRoute::InPlaceCopyInTemporaryFolder, TReason::FolderNotWritable};
+    if (!f.OwnerTakeable)
+        return {TRoute::InPlace, TReason::OwnerNotTakeable};
+    // Met on the way, where everything above allowed a replace.
+    if (f.TemporaryRefused)
+        return {TRoute::InPlaceCopyInTemporaryFolder, TReason::TemporaryRefused};
+    if (f.ReplaceRefused)
+        return {TRoute::InPlace, TReason::ReplaceRefused};
+    return {TRoute::Replace, TReason::SingleFile};
+}
+
+void TFileWriter::Redecide()
+{
+    FDecision = Decide(FFacts);
 }
 
 void TFileWriter::Begin()
 {
-    if (FRoute == TRoute::Replace)
+    if (FDecision.Route == TRoute::Replace)
         OpenTemporary();
     else
         OpenInPlace();
@@ -323,7 +424,9 @@ void TFileWriter::Begin()
 void TFileWriter::OpenTemporary()
 {
     const int folder = FPlace.Folder.Get();
-    FFd.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Exists() ? 0600 : 0666));
+    // Unnamed only where the system can give it a name at the end (through /proc).
+    if (HasProc())
+        FFd.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Exists() ? 0600 : 0666));
     FUnnamed = FFd.Get() >= 0;
     if (FUnnamed)
         return;
@@ -335,7 +438,8 @@ void TFileWriter::OpenTemporary()
         return;
     if (IsRefused(error) && Exists()) {
         // The folder looked writable and is not: the file itself may still be.
-        FRoute = TRoute::InPlaceCopyInTemporaryFolder;
+        FFacts.TemporaryRefused = true;
+        Redecide();
         OpenInPlace();
         return;
     }
@@ -350,7 +454,7 @@ void TFileWriter::OpenInPlace()
     // heed it.
     constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (Exists())
-        FFd.Reset(OpenRetrying(ProcPath(FPlace.File.Get()).constData(), flags));
+        FFd.Reset(Reopen(FPlace.File.Get(), flags));
     else
         FFd.Reset(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_CREAT, 0666));
     if (FFd.Get() < 0)
@@ -362,7 +466,7 @@ void TFileWriter::OpenInPlace()
         FFd.Reset(-1);
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath, NotRegularFileReason()));
     }
-    if (FRoute == TRoute::KernelFile)
+    if (FDecision.Route == TRoute::KernelFile)
         return;
     FOldSize = st.st_size;
     if (FOldSize > 0)
@@ -379,17 +483,17 @@ int TFileWriter::CopyFolder() const
 // and flushed, name included, before the first byte of the file changes. It is for us alone.
 void TFileWriter::KeepOldBytes()
 {
-    const TFd source(OpenRetrying(ProcPath(FFd.Get()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const TFd source(Reopen(FFd.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.Get() < 0)
         Fail(FileErrorFormat::Write, errno);
-    if (FRoute == TRoute::InPlaceCopyInTemporaryFolder)
+    if (FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder)
         UseTemporaryFolderForCopy();
     TFd copy;
     bool unnamed = false;
     for (;;) {
         const int folder = CopyFolder();
         // Unnamed while it fills, where the file system allows: a crash meanwhile leaves nothing.
-        copy.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        copy.Reset(HasProc() ? OpenAtRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
         unnamed = copy.Get() >= 0;
         const int error = unnamed ? 0 : UnderHiddenName(FPlace.Name, FCopy, [&](const char *name) {
             copy.Reset(OpenAtRetrying(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -492,7 +596,7 @@ void TFileWriter::Reserve()
     // A failed reservation may have grown the file part of the way: back to its own size, or
     // the file is no longer what it was.
     if (::ftruncate(fd, FOldSize) != 0) {
-        FTouched = FRoute != TRoute::Replace;
+        FTouched = FDecision.Route != TRoute::Replace;
         Fail(FileErrorFormat::Write, errno);
     }
     if (IsNoSpace(error))
@@ -507,7 +611,7 @@ void TFileWriter::Write(const char *data, std::size_t size)
             Fail(FileErrorFormat::Write, errno);
         if (n == 0)
             Fail(FileErrorFormat::Write, ENOSPC);
-        FTouched = FRoute != TRoute::Replace;
+        FTouched = FDecision.Route != TRoute::Replace;
         data += n;
         size -= static_cast<std::size_t>(n);
         FWritten += n;
@@ -516,7 +620,7 @@ void TFileWriter::Write(const char *data, std::size_t size)
 
 void TFileWriter::Commit()
 {
-    if (FRoute == TRoute::Replace)
+    if (FDecision.Route == TRoute::Replace)
         CommitReplace();
     else
         CommitInPlace();
@@ -580,7 +684,7 @@ bool TFileWriter::TakeOverMetadata()
         return false;
     // Attributes before the mode: setting an ACL sets the group bits from its mask, and the
     // file's own mode then agrees with it again.
-    if (!CopyExtendedAttributes(ProcPath(FPlace.File.Get()), fd))
+    if (!CopyExtendedAttributes(HasProc() ? ProcPath(FPlace.File.Get()) : FPlace.FolderText + "/" + FPlace.Name, fd))
         return false;
     const mode_t wanted = old.st_mode & 07777;
     if (::fstat(fd, &temp) != 0)
@@ -609,7 +713,8 @@ void TFileWriter::FallBackInPlace()
     }
     FUnnamed = false;
     const TFd source(FFd.Release());
-    FRoute = TRoute::InPlace;
+    FFacts.ReplaceRefused = true;
+    Redecide();
     RewriteInPlaceFrom(source.Get());
 }
 
@@ -640,7 +745,7 @@ void TFileWriter::CommitInPlace()
     // Only now that every new byte is on disk does the old tail go.
     if (::fstat(fd, &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
-    if (FFinal.st_size != FWritten && FRoute != TRoute::KernelFile) {
+    if (FFinal.st_size != FWritten && FDecision.Route != TRoute::KernelFile) {
         if (::ftruncate(fd, FWritten) != 0 || ::fsync(fd) != 0 || ::fstat(fd, &FFinal) != 0)
             Fail(FileErrorFormat::Write, errno);
     }
@@ -655,7 +760,7 @@ void TFileWriter::CloseChecked()
 }
 
 // The copy has done its work once the new bytes are on disk. One that cannot be removed is
-// said, never left without a word.
+// said, never left without a word: the save itself is done, so it is a warning.
 void TFileWriter::RemoveCopy()
 {
     if (FCopy.isEmpty())
@@ -664,9 +769,9 @@ void TFileWriter::RemoveCopy()
         const int error = errno;
         const QString copy = CopyText();
         FCopy.clear();
-        throw EFileError(QStringLiteral("The file \"%1\" was saved, but the copy of its old bytes "
-                                        "\"%2\" could not be removed. %3")
-                             .arg(FPath, copy, QString::fromLocal8Bit(std::strerror(error))));
+        FWarning = QStringLiteral("The file \"%1\" was saved, but the copy of its old bytes "
+                                  "\"%2\" could not be removed. %3")
+                       .arg(FPath, copy, QString::fromLocal8Bit(std::strerror(error)));
     }
     FCopy.clear();
 }

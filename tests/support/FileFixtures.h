@@ -8,6 +8,24 @@
 #include <QByteArray>
 #include <QString>
 
+// An environment variable set for one test.
+struct TEnvironment {
+    TEnvironment(const char *name, const QByteArray &value) : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvironment()
+    {
+        if (Had)
+            qputenv(Name, Old);
+        else
+            qunsetenv(Name);
+    }
+    const char *Name;
+    QByteArray Old;
+    bool Had;
+};
+
 // A path as the system takes it.
 QByteArray Native(const QString &path);
 // The file's permission bits (those chmod sets).

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The writer's route is a pure function of what it found: every route and every reason, those
+// met on the way included, as a table. And a save that is done but left something behind is a
+// save: the document is saved, its file remembered, and the user told what is left and where.
+#include "FileFixtures.h"
+
+#include "documents/OpenFiles.h"
+#include "documents/TFileCommands.h"
+#include "editor/TScintilla.h"
+#include "editor/files/Files.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using TRoute = TFileWriter::TRoute;
+using TReason = TFileWriter::TReason;
+using TFacts = TFileWriter::TFacts;
+
+Q_DECLARE_METATYPE(TRoute)
+Q_DECLARE_METATYPE(TReason)
+Q_DECLARE_METATYPE(TFacts)
+
+namespace {
+
+// An existing file of one name in a folder we may write to.
+TFacts Single()
+{
+    TFacts f;
+    f.Exists = true;
+    return f;
+}
+
+template <typename Change>
+TFacts With(Change change)
+{
+    TFacts f = Single();
+    change(f);
+    return f;
+}
+
+// Sets or clears the append-only flag of a folder; false where the file system has none.
+bool SetAppendOnly(const QString &folder, bool on)
+{
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestSaveRoutes : public QObject {
+    Q_OBJECT
+private slots:
+    void RouteFollowsFromTheFacts_data()
+    {
+        QTest::addColumn<TFacts>("facts");
+        QTest::addColumn<TRoute>("route");
+        QTest::addColumn<TReason>("reason");
+        QTest::newRow("new file") << TFacts{} << TRoute::Replace << TReason::NewFile;
+        QTest::newRow("single file") << Single() << TRoute::Replace << TReason::SingleFile;
+        QTest::newRow("append-only folder")
+            << With([](TFacts &f) { f.FolderAppendOnly = true; })
+            << TRoute::InPlaceCopyInTemporaryFolder << TReason::AppendOnlyFolder;
+        QTest::newRow("new file in an append-only folder")
+            << [] { TFacts f; f.FolderAppendOnly = true; return f; }()
+            << TRoute::InPlaceCopyInTemporaryFolder << TReason::AppendOnlyFolder;
+        QTest::newRow("link naming no file yet")
+            << [] { TFacts f; f.ThroughLink = true; return f; }()
+            << TRoute::InPlace << TReason::LinkToNoFile;
+        QTest::newRow("kernel file")
+            << With([](TFacts &f) { f.KernelFile = true; f.HardLinked = true; })
+            << TRoute::KernelFile << TReason::KernelFile;
+        QTest::newRow("hard-linked") << With([](TFacts &f) { f.HardLinked = true; })
+                                     << TRoute::InPlace << TReason::HardLinked;
+        QTest::newRow("bind-mounted") << With([](TFacts &f) { f.MountPoint = true; })
+                                      << TRoute::InPlace << TReason::MountPoint;
+        QTest::newRow("folder not to be looked at")
+            << With([](TFacts &f) { f.FolderKnown = false; f.FolderWritable = false; })
+            << TRoute::InPlace << TReason::FolderUnknown;
+        QTest::newRow("another user's file in a sticky folder")
+            << With([](TFacts &f) { f.OthersFileInStickyFolder = true; f.OwnerTakeable = false; })
+            << TRoute::InPlace << TReason::OthersFileInStickyFolder;
+        QTest::newRow("folder not writable")
+            << With([](TFacts &f) { f.FolderWritable = false; f.OwnerTakeable = false; })
+            << TRoute::InPlaceCopyInTemporaryFolder << TReason::FolderNotWritable;
+        QTest::newRow("owner not takeable") << With([](TFacts &f) { f.OwnerTakeable = false; })
+                                            << TRoute::InPlace << TReason::OwnerNotTakeable;
+        // Learned on the way: they change only a replace.
+        QTest::newRow("temporary file refused") << With([](TFacts &f) { f.TemporaryRefused = true; })
+                                                << TRoute::InPlaceCopyInTemporaryFolder
+                                                << TReason::TemporaryRefused;
+        QTest::newRow("replace refused") << With([](TFacts &f) { f.ReplaceRefused = true; })
+                                         << TRoute::InPlace << TReason::ReplaceRefused;
+        QTest::newRow("hard-linked, temporary file refused")
+            << With([](TFacts &f) { f.HardLinked = true; f.TemporaryRefused = true; })
+            << TRoute::InPlace << TReason::HardLinked;
+        QTest::newRow("new file, temporary file refused")
+            << [] { TFacts f; f.TemporaryRefused = true; return f; }()
+            << TRoute::Replace << TReason::NewFile;
+    }
+    void RouteFollowsFromTheFacts()
+    {
+        QFETCH(TFacts, facts);
+        QFETCH(TRoute, route);
+        QFETCH(TReason, reason);
+        const TFileWriter::TDecision decision = TFileWriter::Decide(facts);
+        QCOMPARE(decision.Route, route);
+        QCOMPARE(decision.Reason, reason);
+    }
+
+    // The facts as the writer gathers them from real files lead to the route the table says.
+    void WriterFindsTheFacts()
+    {
+        QTemporaryDir tmp;
+        const QString single = tmp.filePath("a.php"), linked = tmp.filePath("b.php");
+        WriteFileBytes(single, "a");
+        WriteFileBytes(linked, "b");
+        QVERIFY(::link(Native(linked).constData(), Native(tmp.filePath("c.php")).constData()) == 0);
+        QVERIFY(QFile::link(tmp.filePath("none.php"), tmp.filePath("dangling.php")));
+        const struct {
+            QString Path;
+            TRoute Route;
+            TReason Reason;
+        } cases[] = {
+            {tmp.filePath("new.php"), TRoute::Replace, TReason::NewFile},
+            {single, TRoute::Replace, TReason::SingleFile},
+            {linked, TRoute::InPlace, TReason::HardLinked},
+            {tmp.filePath("dangling.php"), TRoute::InPlace, TReason::LinkToNoFile},
+            {QStringLiteral("/proc/self/comm"), TRoute::KernelFile, TReason::KernelFile},
+        };
+        for (const auto &c : cases) {
+            const TFileWriter writer(c.Path, 1);
+            QCOMPARE(writer.Route(), c.Route);
+            QCOMPARE(writer.Reason(), c.Reason);
+        }
+        // Finding the route makes and changes nothing.
+        QCOMPARE(Entries(tmp.path()), QStringList({"a.php", "b.php", "c.php", "dangling.php"}));
+    }
+
+    // The copy of the old bytes cannot be removed after the save (the file's folder and the
+    // temporary folder are both append-only): the file is saved, the document is unmodified
+    // and remembers its file, and the user is told where the copy is; the next save asks
+    // nothing of another program's change.
+    void CopyLeftBehindIsSavedWithAWarning()
+    {
+        QTemporaryDir tmp, temporary;
+        const QString folder = tmp.filePath("log");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/a.php";
+        WriteFileBytes(path, "<?php 1; ?>");
+        if (!SetAppendOnly(folder, true))
+            QSKIP("cannot make a folder append-only here (needs root and a file system with the flag)");
+        const bool temporaryAppendOnly = SetAppendOnly(temporary.path(), true);
+        const TEnvironment guard("TMPDIR", Native(temporary.path()));
+        QStringList copies;
+        {
+            TWindowFixture f({path});
+            QVERIFY(temporaryAppendOnly);
+            for (const char *typed : {"x", "y"}) {
+                QTest::keyClicks(f.W().sMain, typed);
+                f.W().aSaveExecute(nullptr);
+                QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
+                const TMessageBox &box = f.Prompts.BoxesSeen.back();
+                QCOMPARE(box.Title, QStringLiteral("Warning"));
+                QCOMPARE(box.Icon, TMsgIcon::Warning);
+                copies = Entries(temporary.path());
+                QVERIFY(!copies.isEmpty());
+                QVERIFY2(box.Text.startsWith(QStringLiteral("The file \"%1\" was saved, but the copy of its old bytes \"")
+                                                 .arg(path)),
+                         qPrintable(box.Text));
+                bool named = false;
+                for (const QString &name : copies)
+                    named = named || box.Text.contains(temporary.path() + "/" + name);
+                QVERIFY2(named, qPrintable(box.Text));
+                QVERIFY(!f.W().OpenFiles()[0].Modified);
+                QVERIFY(f.W().OpenFiles()[0].Disk.Known);
+            }
+            // Two saves, two boxes: no question of another program's change in between.
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
+            // Saved: closing asks nothing.
+            QVERIFY(f.W().FileCommands().CloseQuery());
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
+        }
+        SetAppendOnly(temporary.path(), false);
+        SetAppendOnly(folder, false);
+        QCOMPARE(Entries(folder), QStringList({"a.php"}));
+        QCOMPARE(copies.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestSaveRoutes)
+#include "test_saveroutes.moc"
