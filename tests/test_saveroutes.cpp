@@ -9,11 +9,17 @@
 #include "editor/TScintilla.h"
 #include "editor/files/Files.h"
 
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using TRoute = TFileWriter::TRoute;
@@ -57,9 +63,56 @@ bool SetAppendOnly(const QString &folder, bool on)
     return ok;
 }
 
+// A folder append-only for one test, whatever the way out (a folder left so could never be
+// removed).
+struct TAppendOnly {
+    explicit TAppendOnly(const QString &folder) : Folder(folder), Ok(SetAppendOnly(folder, true)) {}
+    ~TAppendOnly()
+    {
+        if (Ok)
+            SetAppendOnly(Folder, false);
+    }
+    QString Folder;
+    bool Ok;
+};
+
 QStringList Entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// In a mount namespace without /proc (started so by the test below): saves on every route the
+// folder offers, and a new file, in folder. 0 when each saved without a box, with the mode the
+// umask gives; 77 when /proc is still there.
+int SaveWithoutProc(const QString &folder)
+{
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        std::fputs("/proc is still there\n", stderr);
+        return 77;
+    }
+    const auto failed = [](const char *what, const QString &detail) {
+        std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
+        return 1;
+    };
+    for (const char *name : {"single.php", "linked.php", "link.php"}) {
+        const QString path = folder + "/" + name;
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "x");
+        f.W().aSaveExecute(nullptr);
+        if (!f.Prompts.BoxesSeen.empty())
+            return failed(name, f.Prompts.LastBoxText());
+        if (ReadFileBytes(path) != f.W().sMain->Text() || f.W().OpenFiles()[0].Modified)
+            return failed(name, QStringLiteral("not saved"));
+    }
+    TWindowFixture f;
+    QTest::keyClicks(f.W().sMain, "new");
+    f.Prompts.FileAnswers = {folder + "/new.php"};
+    f.W().aSaveAsExecute(nullptr);
+    if (!f.Prompts.BoxesSeen.empty())
+        return failed("new.php", f.Prompts.LastBoxText());
+    if (ModeOf(folder + "/new.php") != 0600)
+        return failed("new.php", QString::number(ModeOf(folder + "/new.php"), 8));
+    return 0;
 }
 
 } // namespace
@@ -164,14 +217,15 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + "/a.php";
         WriteFileBytes(path, "<?php 1; ?>");
-        if (!SetAppendOnly(folder, true))
+        const TAppendOnly folderAppendOnly(folder);
+        if (!folderAppendOnly.Ok)
             QSKIP("cannot make a folder append-only here (needs root and a file system with the flag)");
-        const bool temporaryAppendOnly = SetAppendOnly(temporary.path(), true);
+        const TAppendOnly temporaryAppendOnly(temporary.path());
+        QVERIFY(temporaryAppendOnly.Ok);
         const TEnvironment guard("TMPDIR", Native(temporary.path()));
         QStringList copies;
         {
             TWindowFixture f({path});
-            QVERIFY(temporaryAppendOnly);
             for (const char *typed : {"x", "y"}) {
                 QTest::keyClicks(f.W().sMain, typed);
                 f.W().aSaveExecute(nullptr);
@@ -197,12 +251,47 @@ private slots:
             QVERIFY(f.W().FileCommands().CloseQuery());
             QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
         }
-        SetAppendOnly(temporary.path(), false);
-        SetAppendOnly(folder, false);
         QCOMPARE(Entries(folder), QStringList({"a.php"}));
         QCOMPARE(copies.size(), 2);
     }
+
+    // Without /proc (a chroot, a container, a mount namespace without it) every route saves,
+    // and a new file gets the mode the umask gives (077 here: 0600).
+    void SavesWithoutProc()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("needs root and unshare(1) for a mount namespace without /proc");
+        QTemporaryDir tmp;
+        const QString folder = tmp.path();
+        WriteFileBytes(folder + "/single.php", "one");
+        WriteFileBytes(folder + "/linked.php", "two");
+        WriteFileBytes(folder + "/target.php", "three");
+        QVERIFY(::link(Native(folder + "/linked.php").constData(), Native(folder + "/other.php").constData()) == 0);
+        QVERIFY(QFile::link(QStringLiteral("target.php"), folder + "/link.php"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {"--mount", "--propagation", "private", "sh", "-c",
+                     "umask 077 && umount -l /proc && exec \"$0\" noproc \"$1\"",
+                     QCoreApplication::applicationFilePath(), folder});
+        QVERIFY(child.waitForFinished(120000));
+        if (child.exitCode() == 77)
+            QSKIP("/proc could not be unmounted in a mount namespace here");
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(ReadFileBytes(folder + "/other.php"), QByteArray("xtwo"));
+        QCOMPARE(ReadFileBytes(folder + "/target.php"), QByteArray("xthree"));
+        QVERIFY(QFileInfo(folder + "/link.php").isSymLink());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"link.php", "linked.php", "new.php", "other.php", "single.php", "target.php"}));
+    }
 };
 
-QTEST_MAIN(TestSaveRoutes)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "noproc") == 0)
+        return SaveWithoutProc(QString::fromLocal8Bit(argv[2]));
+    TestSaveRoutes test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_saveroutes.moc"
