@@ -45,8 +45,7 @@ keys alt+f x
 box="$(wait_window "Confirm")"
 focus "$box"
 keys alt+n
-wait_no_window "Confirm"
-box="$(wait_window "Confirm")"
+box="$(wait_other_window "Confirm" "$box")"
 focus "$box"
 keys alt+y
 wait_exit
