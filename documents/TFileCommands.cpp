@@ -93,7 +93,7 @@ void TFileCommands::Save()
 // replaced only on a clear Yes: otherwise the other program's bytes would be gone without a
 // word. No, and Enter, leave file and document as they are (within Close and Exit, the document
 // stays open, as after a failed save). The file compared is the one the save found.
-bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path, const TFileWriter &found)
+bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path, TFileWriter &found)
 {
     if (!ChangedOnDisk(found, entry.Disk))
         return true;
@@ -116,7 +116,7 @@ bool TFileCommands::WriteCurrent(oFile &entry, const QString &path, bool ownFile
     const TFileIdentity previous = entry.Disk;
     TSaved saved;
     try {
-        saved = FEditor.SaveDocumentFile(path, [&](const TFileWriter &found) {
+        saved = FEditor.SaveDocumentFile(path, [&](TFileWriter &found) {
             return !ownFile || MayOverwrite(entry, path, found);
         });
     } catch (...) {

@@ -59,7 +59,7 @@ public:
     void OpenDropped(const QUrl &url);
 
 private:
-    bool MayOverwrite(const oFile &entry, const QString &path, const TFileWriter &found);
+    bool MayOverwrite(const oFile &entry, const QString &path, TFileWriter &found);
     bool WriteCurrent(oFile &entry, const QString &path, bool ownFile);
     void RememberOwnWrite(const oFile &saved, const TFileIdentity &previous);
 

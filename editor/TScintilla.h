@@ -24,7 +24,7 @@ struct TSaved {
     QString Warning;
 };
 // Asked with the file the save found, before a byte is written: false leaves it untouched.
-using TMayWrite = std::function<bool(const TFileWriter &found)>;
+using TMayWrite = std::function<bool(TFileWriter &found)>;
 class TSciLanguageManager;
 class TSciBehaviours;
 

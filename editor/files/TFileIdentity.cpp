@@ -132,10 +132,10 @@ std::uint64_t TContentHash::Value() const
 
 namespace {
 
-// Whether the file st describes is another than the one remembered; open gives a descriptor to
-// read its bytes from (-1 where it cannot).
-template <typename Open>
-bool Differs(const struct stat &st, const TFileIdentity &remembered, Open open)
+// Whether the file st describes is another than the one remembered; hashOf(hash) gives the hash
+// of its bytes, false where they cannot be read.
+template <typename HashOf>
+bool Differs(const struct stat &st, const TFileIdentity &remembered, HashOf hashOf)
 {
     if (!S_ISREG(st.st_mode))
         return false;
@@ -145,7 +145,7 @@ bool Differs(const struct stat &st, const TFileIdentity &remembered, Open open)
         SameTime(st.st_mtim, remembered.Modified) && SameTime(st.st_ctim, remembered.Changed))
         return false;
     std::uint64_t hash = 0;
-    return !HashOfFile(open(), hash) || hash != remembered.Hash;
+    return !hashOf(hash) || hash != remembered.Hash;
 }
 
 } // namespace
@@ -161,16 +161,16 @@ bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
             return false;
         throw EFileError(FileErrorText(FileErrorFormat::Create, path, errno));
     }
-    return Differs(st, remembered, [&] {
-        return OpenRetrying(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    return Differs(st, remembered, [&](std::uint64_t &hash) {
+        return HashOfFile(OpenRetrying(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), hash);
     });
 }
 
-bool ChangedOnDisk(const TFileWriter &found, const TFileIdentity &remembered)
+bool ChangedOnDisk(TFileWriter &found, const TFileIdentity &remembered)
 {
     if (!remembered.Known || !found.Exists())
         return false;
-    return Differs(found.Found(), remembered, [&] { return found.OpenFoundForReading(); });
+    return Differs(found.Found(), remembered, [&](std::uint64_t &hash) { return found.HashFound(hash); });
 }
 
 bool NameReaches(const QString &path, const TFileIdentity &remembered)

@@ -64,8 +64,8 @@ private:
 // follow) raises EFileError with the system's reason: nothing there is known to be safe.
 bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered);
 // The same for the file a save has found (the writer's own look, before its first byte): the
-// bytes compared are read through that file's own name in its folder, checked to be it.
-bool ChangedOnDisk(const TFileWriter &found, const TFileIdentity &remembered);
+// bytes compared are read by the writer from that file (TFileWriter::HashFound).
+bool ChangedOnDisk(TFileWriter &found, const TFileIdentity &remembered);
 
 // Whether path now leads to the file remembered (same device and inode). Where it cannot be
 // looked at, false.

@@ -3,6 +3,8 @@
 
 #include "editor/files/FileError.h"
 #include "editor/files/ExtendedAttributes.h"
+#include "editor/files/TFileIdentity.h"
+#include "editor/files/TFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -469,8 +471,10 @@ void TFileWriter::OpenInPlace()
     if (FDecision.Route == TRoute::KernelFile)
         return;
     FOldSize = st.st_size;
-    if (FOldSize > 0)
-        KeepOldBytes();
+    if (!FCopy.isEmpty() && FKeptSize != FOldSize)
+        DropCopy(); // the file changed size since its bytes were copied
+    if (FOldSize > 0 && FCopy.isEmpty())
+        KeepOldBytes(nullptr);
     Reserve();
 }
 
@@ -481,9 +485,11 @@ int TFileWriter::CopyFolder() const
 
 // The copy of the old bytes that a crash in the middle of the overwrite falls back on: made
 // and flushed, name included, before the first byte of the file changes. It is for us alone.
-void TFileWriter::KeepOldBytes()
+void TFileWriter::KeepOldBytes(TContentHash *hash)
 {
-    const TFd source(Reopen(FFd.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // A file made through a link since it was found has no descriptor of its own yet.
+    const TFd source(Exists() ? OpenFoundForReading()
+                              : Reopen(FFd.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.Get() < 0)
         Fail(FileErrorFormat::Write, errno);
     if (FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder)
@@ -507,7 +513,7 @@ void TFileWriter::KeepOldBytes()
         }
         Fail(FileErrorFormat::Write, error);
     }
-    CopyOldBytes(source.Get(), copy.Get());
+    CopyOldBytes(source.Get(), copy.Get(), hash);
     if (::fsync(copy.Get()) != 0 && errno != EINVAL)
         Fail(FileErrorFormat::Write, errno);
     if (unnamed) {
@@ -538,11 +544,11 @@ QString TFileWriter::CopyText() const
     return QFile::decodeName(folder == "/" ? "/" + FCopy : folder + "/" + FCopy);
 }
 
-void TFileWriter::CopyOldBytes(int from, int to)
+void TFileWriter::CopyOldBytes(int from, int to, TContentHash *hash)
 {
     std::int64_t copied = 0;
-    bool plain = false; // copy_file_range refused: read and write
-    std::vector<char> buffer;
+    bool plain = hash != nullptr; // copy_file_range refused, or the bytes are hashed: read and write
+    std::vector<char> buffer(plain ? CopyBufferSize : 0);
     for (;;) {
         ssize_t n;
         if (!plain) {
@@ -555,6 +561,8 @@ void TFileWriter::CopyOldBytes(int from, int to)
             }
         } else {
             n = ReadRetrying(from, buffer.data(), buffer.size());
+            if (hash && n > 0)
+                hash->Add(buffer.data(), static_cast<std::size_t>(n));
             for (ssize_t done = 0; n > 0 && done < n;) {
                 const ssize_t w = WriteRetrying(to, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w <= 0)
@@ -573,6 +581,44 @@ void TFileWriter::CopyOldBytes(int from, int to)
     // A file that shrank under us is no whole copy.
     if (copied < FOldSize)
         Fail(FileErrorFormat::Write, EIO);
+    FKeptSize = copied;
+}
+
+void TFileWriter::DropCopy()
+{
+    if (!FCopy.isEmpty())
+        (void)::unlinkat(CopyFolder(), FCopy.constData(), 0);
+    FCopy.clear();
+    FKeptSize = -1;
+}
+
+bool TFileWriter::HashFound(std::uint64_t &hash)
+{
+    if (!Exists())
+        return false;
+    TContentHash content;
+    const bool inPlace = FDecision.Route == TRoute::InPlace || FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder;
+    if (inPlace && FPlace.Stat.st_size > 0 && FCopy.isEmpty()) {
+        FOldSize = FPlace.Stat.st_size;
+        try {
+            KeepOldBytes(&content);
+        } catch (const EFileError &) {
+            // Begin tries again and says why.
+            DropCopy();
+            return false;
+        }
+        hash = content.Value();
+        return true;
+    }
+    const TFd fd(OpenFoundForReading());
+    if (fd.Get() < 0)
+        return false;
+    std::vector<char> buffer(TransferChunkSize);
+    ssize_t n;
+    while ((n = ReadRetrying(fd.Get(), buffer.data(), buffer.size())) > 0)
+        content.Add(buffer.data(), static_cast<std::size_t>(n));
+    hash = content.Value();
+    return n == 0;
 }
 
 // Claims the space of the new bytes before the first one is written, so that a full disk is

@@ -106,9 +106,11 @@ public:
     // The file found, as it was when found; st_nlink 0 when there is none yet.
     const struct stat &Found() const { return FPlace.Stat; }
     bool Exists() const { return FPlace.File.Get() >= 0; }
-    // Reads the file found through its own name in its folder, checked to be that file:
-    // for the comparison of its bytes. -1 with errno where it cannot.
-    int OpenFoundForReading() const;
+    // The hash of the file found's bytes (TContentHash), for the comparison with what a
+    // document knew; false where they cannot be read to the end. On the in-place routes the
+    // bytes are read once: into the copy of the old bytes those routes make anyway, which
+    // Begin then uses while the file's size is still the same.
+    bool HashFound(std::uint64_t &hash);
 
     TRoute Route() const { return FDecision.Route; }
     TReason Reason() const { return FDecision.Reason; }
@@ -141,10 +143,12 @@ private:
     void Redecide();
     void OpenTemporary();
     void OpenInPlace();
-    void KeepOldBytes();
+    int OpenFoundForReading() const;
+    void KeepOldBytes(class TContentHash *hash);
+    void DropCopy();
     void UseTemporaryFolderForCopy();
     int CopyFolder() const;
-    void CopyOldBytes(int from, int to);
+    void CopyOldBytes(int from, int to, class TContentHash *hash);
     void Reserve();
     void CommitReplace();
     bool TakeOverMetadata();
@@ -166,6 +170,7 @@ private:
     std::int64_t FSize = 0;
     std::int64_t FWritten = 0;
     std::int64_t FOldSize = 0;
+    std::int64_t FKeptSize = -1; // in place: the size of the old bytes the copy already holds
     TFd FFd;                   // the descriptor the bytes are written to
     bool FUnnamed = false;     // replace: the temporary file has no name yet
     QByteArray FTemp;          // replace: the temporary file's name in the folder, once named
