@@ -11,6 +11,7 @@
 #include "editor/TScintilla.h"
 #include "editor/files/Files.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <ctime>
@@ -75,6 +76,13 @@ void Change(const QString &path, TChange change)
         QVERIFY(QFile::remove(path));
         break;
     }
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(Native(path).constData(), &st);
+    return st;
 }
 
 } // namespace
@@ -270,6 +278,57 @@ private slots:
         identity = TFileIdentity::Of(st, 12345);
         identity.CompareBytes = compareBytes;
         QCOMPARE(ChangedOnDisk(path, identity), compareBytes);
+    }
+
+    // On a file server whose clock lags behind ours (a user-space file system here, whose times
+    // are whole seconds and the lag behind), another program's rewrite of the same size within
+    // the second of our save leaves every time as our save left it: only the bytes tell, and
+    // the question comes as it does with the clocks in step.
+    void LaggingServerClockStillAsks_data()
+    {
+        QTest::addColumn<int>("lag");
+        QTest::newRow("10 s behind") << 10;
+        QTest::newRow("3 s behind") << 3;
+        QTest::newRow("in step") << 0;
+    }
+    void LaggingServerClockStillAsks()
+    {
+#ifndef QUARN_LAGGING_FS
+        QSKIP("built without libfuse3 (package libfuse3-dev)");
+#else
+        QFETCH(int, lag);
+        QTemporaryDir tmp;
+        const QString source = tmp.filePath("source"), mount = tmp.filePath("mount");
+        QVERIFY(QDir().mkpath(source) && QDir().mkpath(mount));
+        if (QProcess::execute(QStringLiteral(QUARN_LAGGING_FS), {source, QString::number(lag), mount}) != 0)
+            QSKIP("cannot mount a user-space file system here (needs /dev/fuse and fuse3)");
+        struct TUnmount {
+            QString Where;
+            ~TUnmount() { QProcess::execute(QStringLiteral("fusermount3"), {"-u", Where}); }
+        } unmount{mount};
+        const QString path = mount + "/a.php";
+        WriteFileBytes(path, "<?php 1; ?>");
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "x");
+        // Early in a second, so that the save and the rewrite share it.
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        ::usleep(static_cast<useconds_t>((1000000000 - now.tv_nsec) / 1000));
+        f.W().aSaveExecute(nullptr);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+        const struct stat saved = StatOf(path);
+        WriteFileBytes(path, "x<?php 2; ?>");
+        const struct stat rewritten = StatOf(path);
+        QCOMPARE(rewritten.st_mtim.tv_sec, saved.st_mtim.tv_sec);
+        QCOMPARE(rewritten.st_size, saved.st_size);
+
+        QTest::keyClicks(f.W().sMain, "y");
+        f.Prompts.BoxAnswers = {TMsgAnswer::No};
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+        QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("x<?php 2; ?>"));
+#endif
     }
 
     // A name that cannot be looked at is no file that is not there: the save is refused with
