@@ -65,9 +65,22 @@ void TFileCommands::OpenDocument(const QString &path)
         }
     }
     FDocuments.UpdateCaption(path);
+    TellLeftCopies(path);
     // Selected once the text is in, as selecting a language colours the whole document: chosen
     // for the empty document, it would colour nothing, and the text would still need it.
     FEditor.SetSelectedLanguage(LanguageForPath(path));
+}
+
+// A save of this file that was killed on an in-place route left the file part new and part
+// old, and the old bytes in a copy: the user learns where, at the first opening since.
+void TFileCommands::TellLeftCopies(const QString &path)
+{
+    for (const QString &copy : TFileWriter::AccountForLeftCopies(path))
+        FPrompts.Show({QStringLiteral("Warning"),
+                       QStringLiteral("A save of \"%1\" was interrupted: the file may hold part of the "
+                                      "new text and part of the old. Its old bytes are kept in \"%2\".")
+                           .arg(path, copy),
+                       TMsgIcon::Warning, TMsgButtons::Ok});
 }
 
 void TFileCommands::LoadIntoCurrent(const QString &path)

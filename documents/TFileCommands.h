@@ -59,6 +59,7 @@ public:
     void OpenDropped(const QUrl &url);
 
 private:
+    void TellLeftCopies(const QString &path);
     bool MayOverwrite(const oFile &entry, const QString &path, TFileWriter &found);
     bool WriteCurrent(oFile &entry, const QString &path, bool ownFile);
     void RememberOwnWrite(const oFile &saved, const TFileIdentity &previous);

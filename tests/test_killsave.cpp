@@ -219,7 +219,26 @@ bool TemporaryGrown(const QByteArray &fdDir, const QByteArray &prefix, const QBy
 
 struct TOutcome {
     int Old = 0, New = 0, CopyWhole = 0, Lost = 0, LeftAfterKill = 0, LeftAfterSave = 0;
+    int Unaccounted = 0; // left by a kill, and neither removed nor named at the next opening
 };
+
+// Opens the file as the program's next start does: what the kill left is either gone after
+// that (a copy of bytes the file still holds) or named to the user in a box. Counts the rest.
+int UnaccountedAfterOpening(const TScene &scene)
+{
+    const TEnvironment temporary("TMPDIR", Native(scene.Temporary));
+    TWindowFixture f({scene.Path});
+    QString told;
+    for (const TMessageBox &box : f.Prompts.BoxesSeen)
+        told += box.Text + "\n";
+    int unaccounted = 0;
+    for (const QString &extra : scene.Extras())
+        if (!told.contains("\"" + extra + "\"")) {
+            ++unaccounted;
+            qWarning("left by a kill and not accounted for: %s", qPrintable(extra));
+        }
+    return unaccounted;
+}
 
 QByteArray ReadLine(QProcess &process)
 {
@@ -266,7 +285,22 @@ private:
         ::close(fd);
     }
 
-    TOutcome KillDuringSaves(TScene &scene, const QByteArray &before, quint32 seed)
+    // Waits until the victim's in-place save has made its whole copy of the old bytes.
+    static void WaitForWholeCopy(QProcess &victim, const TScene &scene, qint64 size)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (long k = 0;; ++k) {
+            for (const QString &extra : scene.Extras())
+                if (QFileInfo(extra).size() == size)
+                    return;
+            if (k % 1000 == 999 && (victim.waitForFinished(0) || clock.elapsed() > 120000))
+                qFatal("the victim never made its copy: %s", victim.readAllStandardError().constData());
+            ::usleep(50);
+        }
+    }
+
+    TOutcome KillDuringSaves(TScene &scene, const QByteArray &before, quint32 seed, bool early)
     {
         const int kills = Setting("QUARN_KILLS", 4);
         // The victim's first save makes "old" (the file the killed save replaces), its second
@@ -302,8 +336,12 @@ private:
 
             victim.write("save\n");
             victim.waitForBytesWritten(-1);
-            WaitForFirstNewByte(victim, scene, old.at(0));
-            ::usleep(rng.bounded(12001u));
+            if (early) {
+                WaitForWholeCopy(victim, scene, old.size());
+            } else {
+                WaitForFirstNewByte(victim, scene, old.at(0));
+                ::usleep(rng.bounded(12001u));
+            }
             ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
             victim.waitForFinished(-1);
 
@@ -325,7 +363,8 @@ private:
             }
             if (!extras.isEmpty()) {
                 ++outcome.LeftAfterKill;
-                scene.Remove(extras);
+                outcome.Unaccounted += UnaccountedAfterOpening(scene);
+                scene.Remove(scene.Extras());
             }
         }
         return outcome;
@@ -336,16 +375,22 @@ private slots:
     {
         QTest::addColumn<TReason>("kind");
         QTest::addColumn<TRoute>("route");
-        QTest::newRow("Replace (SingleFile)") << TReason::SingleFile << TRoute::Replace;
-        QTest::newRow("InPlace (HardLinked)") << TReason::HardLinked << TRoute::InPlace;
-        QTest::newRow("InPlace (MountPoint)") << TReason::MountPoint << TRoute::InPlace;
+        QTest::addColumn<bool>("early"); // killed once the copy is made, not in the overwrite
+        QTest::newRow("Replace (SingleFile)") << TReason::SingleFile << TRoute::Replace << false;
+        QTest::newRow("InPlace (HardLinked)") << TReason::HardLinked << TRoute::InPlace << false;
+        QTest::newRow("InPlace (HardLinked), copy made")
+            << TReason::HardLinked << TRoute::InPlace << true;
+        QTest::newRow("InPlace (MountPoint)") << TReason::MountPoint << TRoute::InPlace << false;
         QTest::newRow("InPlaceCopyInTemporaryFolder (AppendOnlyFolder)")
-            << TReason::AppendOnlyFolder << TRoute::InPlaceCopyInTemporaryFolder;
+            << TReason::AppendOnlyFolder << TRoute::InPlaceCopyInTemporaryFolder << false;
+        QTest::newRow("InPlaceCopyInTemporaryFolder (AppendOnlyFolder), copy made")
+            << TReason::AppendOnlyFolder << TRoute::InPlaceCopyInTemporaryFolder << true;
     }
     void KilledSaveNeverLosesTheText()
     {
         QFETCH(TReason, kind);
         QFETCH(TRoute, route);
+        QFETCH(bool, early);
         const QByteArray before = Content();
         TScene scene(kind);
         const QString unavailable = scene.Prepare(before);
@@ -357,13 +402,15 @@ private slots:
             QCOMPARE(writer.Route(), route);
             QCOMPARE(writer.Reason(), kind);
         }
-        const TOutcome o = KillDuringSaves(scene, before, static_cast<quint32>(kind) + 1);
+        const TOutcome o = KillDuringSaves(scene, before, static_cast<quint32>(kind) + 1, early);
         qInfo("%-30s %3d kills: old whole %3d, new whole %3d, copy whole %3d, lost %d, "
-              "left over after a kill %3d, after a finished save %d",
+              "left over after a kill %3d (not accounted for at the next opening %d), after a "
+              "finished save %d",
               QTest::currentDataTag(), Setting("QUARN_KILLS", 4), o.Old, o.New, o.CopyWhole, o.Lost,
-              o.LeftAfterKill, o.LeftAfterSave);
+              o.LeftAfterKill, o.Unaccounted, o.LeftAfterSave);
         QCOMPARE(o.Lost, 0);
         QCOMPARE(o.LeftAfterSave, 0);
+        QCOMPARE(o.Unaccounted, 0);
         if (route == TRoute::Replace) {
             // The file itself is never touched before the rename, and nothing stays beside it.
             QCOMPARE(o.CopyWhole, 0);

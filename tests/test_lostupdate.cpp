@@ -307,26 +307,33 @@ private slots:
             ~TUnmount() { QProcess::execute(QStringLiteral("fusermount3"), {"-u", Where}); }
         } unmount{mount};
         const QString path = mount + "/a.php";
-        WriteFileBytes(path, "<?php 1; ?>");
-        TWindowFixture f({path});
-        QTest::keyClicks(f.W().sMain, "x");
-        // Early in a second, so that the save and the rewrite share it.
-        timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        ::usleep(static_cast<useconds_t>((1000000000 - now.tv_nsec) / 1000));
-        f.W().aSaveExecute(nullptr);
-        QVERIFY(f.Prompts.BoxesSeen.empty());
-        const struct stat saved = StatOf(path);
-        WriteFileBytes(path, "x<?php 2; ?>");
-        const struct stat rewritten = StatOf(path);
-        QCOMPARE(rewritten.st_mtim.tv_sec, saved.st_mtim.tv_sec);
-        QCOMPARE(rewritten.st_size, saved.st_size);
+        // The save and the rewrite must share one second of the server's: tried again where a
+        // busy machine let the second pass between them.
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 5)
+                QSKIP("the save and the rewrite never fell within one second here");
+            WriteFileBytes(path, "<?php 1; ?>");
+            TWindowFixture f({path});
+            QTest::keyClicks(f.W().sMain, "x");
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            ::usleep(static_cast<useconds_t>((1000000000 - now.tv_nsec) / 1000));
+            f.W().aSaveExecute(nullptr);
+            QVERIFY(f.Prompts.BoxesSeen.empty());
+            const struct stat saved = StatOf(path);
+            WriteFileBytes(path, "x<?php 2; ?>");
+            const struct stat rewritten = StatOf(path);
+            QCOMPARE(rewritten.st_size, saved.st_size);
+            if (rewritten.st_mtim.tv_sec != saved.st_mtim.tv_sec || rewritten.st_ctim.tv_sec != saved.st_ctim.tv_sec)
+                continue;
 
-        QTest::keyClicks(f.W().sMain, "y");
-        f.Prompts.BoxAnswers = {TMsgAnswer::No};
-        f.W().aSaveExecute(nullptr);
-        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
-        QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+            QTest::keyClicks(f.W().sMain, "y");
+            f.Prompts.BoxAnswers = {TMsgAnswer::No};
+            f.W().aSaveExecute(nullptr);
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+            QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+            break;
+        }
         QCOMPARE(ReadFileBytes(path), QByteArray("x<?php 2; ?>"));
 #endif
     }

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -204,6 +205,30 @@ mode_t NewFileMode()
         std::fclose(status);
     }
     return 0666 & ~mask;
+}
+
+// Whether the files at a and b hold the same bytes.
+bool SameBytes(int a, int b)
+{
+    std::vector<char> x(CopyBufferSize), y(CopyBufferSize);
+    for (;;) {
+        const ssize_t n = ReadRetrying(a, x.data(), x.size());
+        if (n < 0)
+            return false;
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(n)) {
+            const ssize_t m = ReadRetrying(b, y.data() + got, static_cast<std::size_t>(n) - got);
+            if (m <= 0)
+                return false;
+            got += static_cast<std::size_t>(m);
+        }
+        if (n == 0) {
+            char more;
+            return ReadRetrying(b, &more, 1) == 0;
+        }
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
+            return false;
+    }
 }
 
 } // namespace
@@ -525,6 +550,10 @@ void TFileWriter::KeepOldBytes(TContentHash *hash)
             Fail(FileErrorFormat::Write, error);
     }
     FlushFolder(CopyFolder());
+    // Locked while this save may need it: another instance that opens the file meanwhile
+    // leaves the copy alone (a killed save's lock goes with it).
+    (void)::flock(copy.Get(), LOCK_EX | LOCK_NB);
+    FCopyHeld.Reset(copy.Release());
 }
 
 void TFileWriter::UseTemporaryFolderForCopy()
@@ -589,6 +618,7 @@ void TFileWriter::DropCopy()
     if (!FCopy.isEmpty())
         (void)::unlinkat(CopyFolder(), FCopy.constData(), 0);
     FCopy.clear();
+    FCopyHeld.Reset(-1);
     FKeptSize = -1;
 }
 
@@ -820,6 +850,7 @@ void TFileWriter::RemoveCopy()
                        .arg(FPath, copy, QString::fromLocal8Bit(std::strerror(error)));
     }
     FCopy.clear();
+    FCopyHeld.Reset(-1);
 }
 
 // After a failure (or a save never committed): the temporary file goes, and so does the copy
@@ -834,6 +865,7 @@ void TFileWriter::RemoveUnfinished()
         (void)::unlinkat(CopyFolder(), FCopy.constData(), 0);
     FTemp.clear();
     FCopy.clear();
+    FCopyHeld.Reset(-1);
 }
 
 void TFileWriter::Fail(const char *format, int error)
@@ -845,4 +877,39 @@ void TFileWriter::Fail(const char *format, int error)
     else if (FTouched)
         text += QStringLiteral(". The file on disk may be incomplete.");
     throw EFileError(text);
+}
+
+QStringList TFileWriter::AccountForLeftCopies(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    const QByteArray prefix = "." + name + ".quarn-";
+    QStringList kept;
+    for (const QByteArray &folderText : {DirectoryOf(target), QFile::encodeName(QDir::tempPath())}) {
+        const TFd folder(OpenRetrying(folderText.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() < 0)
+            continue;
+        const QStringList entries = QDir(QFile::decodeName(folderText))
+                                        .entryList({QFile::decodeName(prefix) + "??????"},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &entry : entries) {
+            const QByteArray copyName = QFile::encodeName(entry);
+            const TFd copy(OpenAtRetrying(folder.Get(), copyName.constData(),
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat st {};
+            // Only a file this program made: ours, for us alone, of one name.
+            if (copy.Get() < 0 || ::fstat(copy.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || st.st_nlink != 1)
+                continue;
+            // A save still running holds its copy locked.
+            if (::flock(copy.Get(), LOCK_SH | LOCK_NB) != 0)
+                continue;
+            const TFd file(OpenRetrying(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (file.Get() >= 0 && SameBytes(file.Get(), copy.Get()) &&
+                ::unlinkat(folder.Get(), copyName.constData(), 0) == 0)
+                continue;
+            kept << QFile::decodeName(folderText == "/" ? "/" + copyName : folderText + "/" + copyName);
+        }
+    }
+    return kept;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,12 @@ public:
     };
     static TDecision Decide(const TFacts &facts);
 
+    // The copies of the old bytes of path that a save killed on an in-place route left, beside
+    // the file or in the system's temporary folder (named after the file, ours, for us alone).
+    // A copy whose bytes are the file's (killed before the file changed) has nothing to tell
+    // and is removed; the paths of the others are returned, for the user to be told.
+    static QStringList AccountForLeftCopies(const QString &path);
+
     // size: how many bytes Write will be given, for the in-place reservation. Finds the file
     // and decides the route; nothing is made or changed before Begin.
     TFileWriter(const QString &path, std::int64_t size);
@@ -178,6 +185,7 @@ private:
     TFd FTemporaryFolder;      // the system's temporary folder, once it is needed
     QByteArray FTemporaryFolderText;
     QByteArray FCopy;          // in place: the copy's name in its folder, once it has one
+    TFd FCopyHeld;             // in place: the copy, locked while this save may still need it
     bool FTouched = false;     // in place: bytes of the file have changed
     bool FCommitted = false;
     struct stat FFinal {};
