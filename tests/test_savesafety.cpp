@@ -278,6 +278,40 @@ private slots:
 
     // Another user's file that the user may write: written in place, owner kept, in an open
     // folder and in a sticky one.
+    // The flags a write in place keeps (chattr +d +A: no dump, no access times) the replace
+    // keeps too; so does root's trusted.* attribute.
+    void ReplaceKeepsFlagsAndTrustedAttributes()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("flagged.php");
+        WriteFileBytes(path, "abc");
+        const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
+        flags |= FS_NODUMP_FL | FS_NOATIME_FL;
+        const bool set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (!set)
+            QSKIP("the file system here has no file flags");
+        const bool trusted = ::geteuid() == 0 &&
+                             ::setxattr(Native(path).constData(), "trusted.origin", "root", 4, 0) == 0;
+        const struct stat before = StatOf(path);
+        {
+            TEdited e(path);
+            e.W().aSaveExecute(nullptr);
+            QCOMPARE(e.F.Prompts.LastBoxText(), QString());
+        }
+        QCOMPARE(ReadFileBytes(path), QByteArray("xabc"));
+        QVERIFY(StatOf(path).st_ino != before.st_ino); // replaced, not written over
+        const int again = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+        int now = 0;
+        QVERIFY(again >= 0 && ::ioctl(again, FS_IOC_GETFLAGS, &now) == 0);
+        ::close(again);
+        QCOMPARE(now & (FS_NODUMP_FL | FS_NOATIME_FL), FS_NODUMP_FL | FS_NOATIME_FL);
+        if (trusted)
+            QCOMPARE(Attribute(path, "trusted.origin"), QByteArray("root"));
+    }
+
     void OtherUsersFileKeepsItsOwner()
     {
         if (::geteuid() != 0)

@@ -762,6 +762,8 @@ bool TFileWriter::TakeOverMetadata()
     // file's own mode then agrees with it again.
     if (!CopyExtendedAttributes(HasProc() ? ProcPath(FPlace.File.Get()) : FPlace.FolderText + "/" + FPlace.Name, fd))
         return false;
+    if (!TakeOverFlags())
+        return false;
     const mode_t wanted = old.st_mode & 07777;
     if (::fstat(fd, &temp) != 0)
         return false;
@@ -771,6 +773,23 @@ bool TFileWriter::TakeOverMetadata()
         return true;
     // Some file systems (FAT) refuse mode changes but give every file the same mode anyway.
     return ::fstat(fd, &temp) == 0 && (temp.st_mode & 07777) == wanted;
+}
+
+// The file's flags that its owner may set and that a write in place (cat >) keeps: no dump, no
+// access times, synchronous writes, compression. A file whose flags cannot be read keeps none
+// to lose; flags the new file cannot take send the save in place.
+bool TFileWriter::TakeOverFlags()
+{
+    constexpr int kept = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_NOCOMP_FL;
+    const TFd old(OpenFoundForReading());
+    int flags = 0;
+    if (old.Get() < 0 || ::ioctl(old.Get(), FS_IOC_GETFLAGS, &flags) != 0 || (flags & kept) == 0)
+        return true;
+    int own = 0;
+    if (::ioctl(FFd.Get(), FS_IOC_GETFLAGS, &own) != 0)
+        return false;
+    const int wanted = own | (flags & kept);
+    return wanted == own || ::ioctl(FFd.Get(), FS_IOC_SETFLAGS, &wanted) == 0;
 }
 
 // The replace could not be finished: the file is written in place from the temporary file,

@@ -159,6 +159,7 @@ private:
     void Reserve();
     void CommitReplace();
     bool TakeOverMetadata();
+    bool TakeOverFlags();
     void FallBackInPlace();
     void CommitInPlace();
     void RewriteInPlaceFrom(int source);
