@@ -139,6 +139,9 @@ private slots:
         QTest::newRow("kernel file")
             << With([](TFacts &f) { f.KernelFile = true; f.HardLinked = true; })
             << TRoute::KernelFile << TReason::KernelFile;
+        QTest::newRow("another user's file in a protected sticky folder")
+            << With([](TFacts &f) { f.ProtectedInStickyFolder = true; f.HardLinked = true; })
+            << TRoute::Refused << TReason::ProtectedInStickyFolder;
         QTest::newRow("hard-linked") << With([](TFacts &f) { f.HardLinked = true; })
                                      << TRoute::InPlace << TReason::HardLinked;
         QTest::newRow("bind-mounted") << With([](TFacts &f) { f.MountPoint = true; })

@@ -161,6 +161,19 @@ void FlushFolder(int folder)
         (void)::fsync(fd.Get());
 }
 
+// The kernel's fs.protected_regular: 0 off, 1 for world-writable sticky folders, 2 for
+// group-writable ones too. Where it cannot be read (no /proc), 1, the usual setting.
+int ProtectedRegular()
+{
+    int level = 1;
+    if (FILE *setting = std::fopen("/proc/sys/fs/protected_regular", "re")) {
+        if (std::fscanf(setting, "%d", &level) != 1)
+            level = 1;
+        std::fclose(setting);
+    }
+    return level;
+}
+
 bool IsMemberOf(gid_t group)
 {
     if (::getegid() == group)
@@ -240,6 +253,9 @@ TFileWriter::TFileWriter(const QString &path, std::int64_t size) : FPath(path), 
         Locate();
         FFacts = GatherFacts();
         FDecision = Decide(FFacts);
+        // As the kernel answers cat > there.
+        if (FDecision.Route == TRoute::Refused)
+            Fail(FileErrorFormat::Create, EACCES);
     } catch (...) {
         RemoveUnfinished();
         throw;
@@ -396,6 +412,14 @@ TFileWriter::TFacts TFileWriter::GatherFacts() const
     const uid_t self = ::geteuid();
     facts.OthersFileInStickyFolder =
         self != 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && folder.st_uid != self;
+    // root's alone: its bytes must never become readable by the user who planted the file,
+    // where the kernel refuses root's cat >. Another user writing a file shared with it (a 0666
+    // file of a third user) is writing what it was given to write, in place.
+    if (self == 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && st.st_uid != folder.st_uid) {
+        const int level = ProtectedRegular();
+        facts.ProtectedInStickyFolder = (level >= 1 && (folder.st_mode & S_IWOTH)) ||
+                                        (level >= 2 && (folder.st_mode & S_IWGRP));
+    }
     facts.FolderWritable = ::faccessat(FPlace.Folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
     facts.OwnerTakeable = CanTakeOwner(st, folder);
     return facts;
@@ -404,6 +428,8 @@ TFileWriter::TFacts TFileWriter::GatherFacts() const
 // The one place the route is decided, in this order.
 TFileWriter::TDecision TFileWriter::Decide(const TFacts &f)
 {
+    if (f.ProtectedInStickyFolder)
+        return {TRoute::Refused, TReason::ProtectedInStickyFolder};
     if (f.FolderAppendOnly)
         return {TRoute::InPlaceCopyInTemporaryFolder, TReason::AppendOnlyFolder};
     if (f.ThroughLink)
@@ -733,6 +759,20 @@ void TFileWriter::CommitReplace()
     // The rename follows the name at once: a crash between the two leaves the finished file
     // under its temporary name beside the old one. Closing the file, which has the file system
     // let go of its spare blocks, waits until after.
+    if (!Exists()) {
+        // A new file never replaces a name that appeared after the look (another user's file
+        // in a shared folder): the save fails and says so. Where the file system cannot tell
+        // renames that replace from those that do not, the plain rename stands.
+        if (::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_NOREPLACE) == 0) {
+            FinishReplace();
+            return;
+        }
+        if (errno == EEXIST)
+            throw EFileError(FileErrorText(FileErrorFormat::Create, FPath,
+                                           QStringLiteral("Another file of this name appeared while it was being saved.")));
+        if (errno != EINVAL)
+            Fail(FileErrorFormat::Write, errno);
+    }
     if (::renameat(folder, FTemp.constData(), folder, FPlace.Name.constData()) != 0) {
         const int error = errno;
         // The target refuses to be replaced (a file on another device behind the same name, a
@@ -742,11 +782,16 @@ void TFileWriter::CommitReplace()
         FallBackInPlace();
         return;
     }
+    FinishReplace();
+}
+
+void TFileWriter::FinishReplace()
+{
     FTemp.clear();
     if (::fstat(FFd.Get(), &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
     CloseChecked();
-    FlushFolder(folder);
+    FlushFolder(FPlace.Folder.Get());
 }
 
 bool TFileWriter::TakeOverMetadata()

@@ -55,7 +55,8 @@
 // warning (Warning).
 class TFileWriter {
 public:
-    enum class TRoute { Replace, InPlace, InPlaceCopyInTemporaryFolder, KernelFile };
+    // Refused: not written at all (the system would refuse the same write by any program).
+    enum class TRoute { Replace, InPlace, InPlaceCopyInTemporaryFolder, KernelFile, Refused };
 
     // Why the route was taken.
     enum class TReason {
@@ -67,6 +68,7 @@ public:
         HardLinked,               // InPlace: its other names must see the new bytes
         MountPoint,               // InPlace: a bind-mounted file cannot be renamed over
         FolderUnknown,            // InPlace: the folder cannot be looked at
+        ProtectedInStickyFolder,  // Refused: the kernel refuses root's cat > there (fs.protected_regular)
         OthersFileInStickyFolder, // InPlace: only its owner may replace it
         FolderNotWritable,        // copy in the temporary folder
         OwnerNotTakeable,         // InPlace: a new file could not take its owner or group
@@ -85,6 +87,9 @@ public:
         bool MountPoint = false;
         bool FolderKnown = true;
         bool OthersFileInStickyFolder = false;
+        // root, and another user's file in a shared sticky folder, where the kernel
+        // (fs.protected_regular) refuses root's opening it to write with O_CREAT: cat > is refused.
+        bool ProtectedInStickyFolder = false;
         bool FolderWritable = true;
         bool OwnerTakeable = true;
         bool TemporaryRefused = false;
@@ -158,6 +163,7 @@ private:
     void CopyOldBytes(int from, int to, class TContentHash *hash);
     void Reserve();
     void CommitReplace();
+    void FinishReplace();
     bool TakeOverMetadata();
     bool TakeOverFlags();
     void FallBackInPlace();
