@@ -12,7 +12,7 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
           acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
-          ntfs-3g inotify-tools fuse3 libfuse3-dev pkg-config "$@")
+          ntfs-3g inotify-tools fuse3 libfuse3-dev pkg-config strace "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -115,6 +115,16 @@ int SaveWithoutProc(const QString &folder)
     return 0;
 }
 
+// Opens path, changes it and saves it once; prints the box the save showed, if any.
+int SaveOnce(const QString &path)
+{
+    TWindowFixture f({path});
+    QTest::keyClicks(f.W().sMain, "x");
+    f.W().aSaveExecute(nullptr);
+    std::printf("%s\n", qPrintable(f.Prompts.LastBoxText()));
+    return 0;
+}
+
 } // namespace
 
 class TestSaveRoutes : public QObject {
@@ -287,6 +297,47 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList({"link.php", "linked.php", "new.php", "other.php", "single.php", "target.php"}));
     }
+
+    // In a folder anyone may write to (0777, not sticky), another user renames a file of its
+    // own over the temporary name while the save stalls before its rename (a one-second delay
+    // put on the system call): its bytes never stand as the file, the old file does, and the
+    // save says so.
+    void TemporaryNameTakenOverNeverStands()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            QSKIP("needs root (a second user) and strace(1) to stall the rename");
+        QTemporaryDir tmp;
+        QCOMPARE(::chmod(Native(tmp.path()).constData(), 0755), 0);
+        const QString folder = tmp.filePath("open");
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(Native(folder).constData(), 0777), 0);
+        const QString path = folder + "/a.php";
+        WriteFileBytes(path, "<?php 1; ?>");
+        QProcess victim;
+        victim.start(QStringLiteral("strace"),
+                     {"-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat,renameat2", "-e",
+                      "inject=renameat,renameat2:delay_enter=1000000", QCoreApplication::applicationFilePath(),
+                      "save", path});
+        QVERIFY(victim.waitForStarted());
+        const int swapped = InChildAsNobody([&] {
+            const QByteArray theirs = Native(folder + "/theirs");
+            for (int k = 0; k < 20000; ++k) {
+                for (const QString &name : QDir(folder).entryList({".quarn-*"}, QDir::Files | QDir::Hidden)) {
+                    const int fd = ::open(theirs.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    const bool written = fd >= 0 && ::write(fd, "theirs", 6) == 6 && ::close(fd) == 0;
+                    ::_exit(written && ::rename(theirs.constData(), Native(folder + "/" + name).constData()) == 0 ? 0 : 1);
+                }
+                ::usleep(500);
+            }
+            ::_exit(2);
+        });
+        QVERIFY(victim.waitForFinished(60000));
+        QCOMPARE(swapped, 0);
+        const QString told = QString::fromLocal8Bit(victim.readAllStandardOutput()).trimmed();
+        QVERIFY2(told.startsWith(QStringLiteral("Cannot write file \"%1\". Another program put a file of its own at").arg(path)),
+                 qPrintable(told));
+        QCOMPARE(ReadFileBytes(path), QByteArray("<?php 1; ?>"));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -294,6 +345,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "noproc") == 0)
         return SaveWithoutProc(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "save") == 0)
+        return SaveOnce(QString::fromLocal8Bit(argv[2]));
     TestSaveRoutes test;
     return QTest::qExec(&test, argc, argv);
 }

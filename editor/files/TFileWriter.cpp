@@ -758,12 +758,20 @@ void TFileWriter::CommitReplace()
     }
     // The rename follows the name at once: a crash between the two leaves the finished file
     // under its temporary name beside the old one. Closing the file, which has the file system
-    // let go of its spare blocks, waits until after.
+    // let go of its spare blocks, waits until after. In a folder others may write to, another
+    // user could have renamed a file of theirs over the temporary name: only our own file
+    // is renamed into place.
+    CheckStillOurs(FTemp);
     if (!Exists()) {
         // A new file never replaces a name that appeared after the look (another user's file
         // in a shared folder): the save fails and says so. Where the file system cannot tell
         // renames that replace from those that do not, the plain rename stands.
         if (::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_NOREPLACE) == 0) {
+            if (!NameHoldsOurs(FPlace.Name)) {
+                // Another user's file, renamed over the temporary name: back where they put it.
+                (void)::renameat2(folder, FPlace.Name.constData(), folder, FTemp.constData(), RENAME_NOREPLACE);
+                CheckStillOurs(FTemp);
+            }
             FinishReplace();
             return;
         }
@@ -773,6 +781,20 @@ void TFileWriter::CommitReplace()
         if (errno != EINVAL)
             Fail(FileErrorFormat::Write, errno);
     }
+    if (Exists() && ::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_EXCHANGE) == 0) {
+        // Exchanged rather than renamed over, so that a file another user renamed over the
+        // temporary name meanwhile is found before the old file is gone: exchanged back, the
+        // old file stands and the save says so. Otherwise the old file, now under the
+        // temporary name, goes.
+        if (!NameHoldsOurs(FPlace.Name)) {
+            (void)::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_EXCHANGE);
+            CheckStillOurs(FTemp);
+        }
+        (void)::unlinkat(folder, FTemp.constData(), 0);
+        FinishReplace();
+        return;
+    }
+    // Where the file system cannot exchange, or the exchange is refused, a plain rename.
     if (::renameat(folder, FTemp.constData(), folder, FPlace.Name.constData()) != 0) {
         const int error = errno;
         // The target refuses to be replaced (a file on another device behind the same name, a
@@ -785,9 +807,32 @@ void TFileWriter::CommitReplace()
     FinishReplace();
 }
 
+bool TFileWriter::NameHoldsOurs(const QByteArray &name) const
+{
+    struct stat ours {}, named {};
+    return ::fstat(FFd.Get(), &ours) == 0 &&
+           ::fstatat(FPlace.Folder.Get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameInode(ours, named);
+}
+
+// The name in the file's folder still holds the file we wrote (by device and inode); otherwise
+// the save fails and says so, rather than leave another program's bytes as the file.
+void TFileWriter::CheckStillOurs(const QByteArray &name)
+{
+    if (NameHoldsOurs(name))
+        return;
+    const QString where = QFile::decodeName(FPlace.FolderText + "/" + name);
+    FTemp.clear(); // not ours to remove
+    throw EFileError(FileErrorText(FileErrorFormat::Write, FPath,
+                                   QStringLiteral("Another program put a file of its own at \"%1\" while "
+                                                  "the file was being saved; the file was left as it was.")
+                                       .arg(where)));
+}
+
 void TFileWriter::FinishReplace()
 {
     FTemp.clear();
+    CheckStillOurs(FPlace.Name);
     if (::fstat(FFd.Get(), &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
     CloseChecked();

@@ -164,6 +164,8 @@ private:
     void Reserve();
     void CommitReplace();
     void FinishReplace();
+    void CheckStillOurs(const QByteArray &name);
+    bool NameHoldsOurs(const QByteArray &name) const;
     bool TakeOverMetadata();
     bool TakeOverFlags();
     void FallBackInPlace();
