@@ -27,20 +27,26 @@
 // - Replace, the usual route. The bytes go to a temporary file in the same folder: unnamed
 //   while it fills where the file system allows (and the system can name it afterwards), else
 //   named, hidden and readable by us alone. Once its bytes are written and flushed it takes the
-//   old file's owner, group, extended attributes (ACLs included) and mode, gets a name
-//   if it had none, and is renamed over the file. A crash before the rename leaves the old file
-//   whole (and, with an unnamed temporary file, nothing else).
+//   old file's owner, group, extended attributes (ACLs included), flags (chattr's d, A, S, c)
+//   and mode, gets a name if it had none, and is exchanged with the file (renamed over it where
+//   the file system cannot exchange); the old file goes only once the name is seen to hold the
+//   new one, so that a file another user renamed over the temporary name never stands as the
+//   file. A new file never replaces a name that appeared after the look. A crash before the
+//   exchange leaves the old file whole (and, with an unnamed temporary file, nothing else).
 // - In place, where a replace would change the file for others or cannot be done. The old
 //   bytes are first copied to a hidden file beside it, readable by us alone, and flushed; the
 //   new length is reserved, so that a full disk is reported before a byte changes; the file is
 //   overwritten without being cut, flushed, and cut to its new length only then; the copy goes
 //   last. A crash leaves the file whole, old or new, or the copy whole; a failure after the
-//   overwrite began says where the copy is.
+//   overwrite began says where the copy is, and so does the next opening of the file after a
+//   crash (AccountForLeftCopies). The copy is locked while the save may need it.
 // - In place with the copy in the system's temporary folder: as above, where the file's folder
 //   could not take a copy that could be removed again.
 // - A file of the kernel's (/proc, /sys and their kind): written as it stands, where it stands,
 //   with no temporary file, copy, reservation or cut, none of which means anything there; what
 //   the kernel answers to the write is what the user is told.
+// - Refused: root, and another user's file in a shared sticky folder, where the kernel refuses
+//   root's cat > (fs.protected_regular): the save fails with the kernel's reason, as it would.
 // What no look can tell beforehand is met on the way and becomes a fact of its own, decided
 // again by the same function: a folder that refuses the temporary file, and a replace the
 // target refuses (a rename refused, old owner or attributes the new file cannot take). A
