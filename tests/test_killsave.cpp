@@ -94,21 +94,6 @@ int Victim(const QString &target)
 using TRoute = TFileWriter::TRoute;
 using TReason = TFileWriter::TReason;
 
-bool SetAppendOnly(const QString &folder, bool on)
-{
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 // The folder and file of one route, made ready and taken down again.
 struct TScene {
     explicit TScene(TReason kind)

@@ -48,21 +48,6 @@ TFacts With(Change change)
     return f;
 }
 
-// Sets or clears the append-only flag of a folder; false where the file system has none.
-bool SetAppendOnly(const QString &folder, bool on)
-{
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int flags = 0;
-    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
 // A folder append-only for one test, whatever the way out (a folder left so could never be
 // removed).
 struct TAppendOnly {

@@ -70,15 +70,7 @@ bool TimesTellLaterWrites(const struct stat &st)
 bool HashOfFile(int opened, std::uint64_t &hash)
 {
     const TFd fd(opened);
-    if (fd.Get() < 0)
-        return false;
-    TContentHash content;
-    std::vector<char> buffer(TransferChunkSize);
-    ssize_t n;
-    while ((n = ReadRetrying(fd.Get(), buffer.data(), buffer.size())) > 0)
-        content.Add(buffer.data(), static_cast<std::size_t>(n));
-    hash = content.Value();
-    return n == 0;
+    return fd.Get() >= 0 && HashOfOpenFile(fd.Get(), hash);
 }
 
 } // namespace
@@ -149,6 +141,17 @@ bool Differs(const struct stat &st, const TFileIdentity &remembered, HashOf hash
 }
 
 } // namespace
+
+bool HashOfOpenFile(int fd, std::uint64_t &hash)
+{
+    TContentHash content;
+    std::vector<char> buffer(TransferChunkSize);
+    ssize_t n;
+    while ((n = ReadRetrying(fd, buffer.data(), buffer.size())) > 0)
+        content.Add(buffer.data(), static_cast<std::size_t>(n));
+    hash = content.Value();
+    return n == 0;
+}
 
 bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
 {

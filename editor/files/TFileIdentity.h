@@ -55,6 +55,9 @@ private:
     std::unique_ptr<TState> FState;
 };
 
+// The hash of the bytes read from fd to its end; false when a read fails.
+bool HashOfOpenFile(int fd, std::uint64_t &hash);
+
 // Whether the file at path is no longer the one remembered: another inode, size or time, and
 // where only the inode or the times differ, or the times were not to be trusted, other bytes.
 // False when nothing is remembered and when the file is gone (saving then writes it anew, no

@@ -4,7 +4,6 @@
 #include "editor/files/FileError.h"
 #include "editor/files/ExtendedAttributes.h"
 #include "editor/files/TFileIdentity.h"
-#include "editor/files/TFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -652,9 +651,9 @@ bool TFileWriter::HashFound(std::uint64_t &hash)
 {
     if (!Exists())
         return false;
-    TContentHash content;
     const bool inPlace = FDecision.Route == TRoute::InPlace || FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder;
     if (inPlace && FPlace.Stat.st_size > 0 && FCopy.isEmpty()) {
+        TContentHash content;
         FOldSize = FPlace.Stat.st_size;
         try {
             KeepOldBytes(&content);
@@ -667,14 +666,7 @@ bool TFileWriter::HashFound(std::uint64_t &hash)
         return true;
     }
     const TFd fd(OpenFoundForReading());
-    if (fd.Get() < 0)
-        return false;
-    std::vector<char> buffer(TransferChunkSize);
-    ssize_t n;
-    while ((n = ReadRetrying(fd.Get(), buffer.data(), buffer.size())) > 0)
-        content.Add(buffer.data(), static_cast<std::size_t>(n));
-    hash = content.Value();
-    return n == 0;
+    return fd.Get() >= 0 && HashOfOpenFile(fd.Get(), hash);
 }
 
 // Claims the space of the new bytes before the first one is written, so that a full disk is

@@ -26,6 +26,10 @@ struct TEnvironment {
     bool Had;
 };
 
+// Sets or clears a folder's append-only flag; false where it cannot (needs root and a file
+// system with the flag).
+bool SetAppendOnly(const QString &folder, bool on);
+
 // A path as the system takes it.
 QByteArray Native(const QString &path);
 // The file's permission bits (those chmod sets).
