@@ -764,7 +764,7 @@ void TFileWriter::CommitReplace()
                 (void)::renameat2(folder, FPlace.Name.constData(), folder, FTemp.constData(), RENAME_NOREPLACE);
                 CheckStillOurs(FTemp);
             }
-            FinishReplace();
+            FinishReplace(true);
             return;
         }
         if (errno == EEXIST)
@@ -783,7 +783,7 @@ void TFileWriter::CommitReplace()
             CheckStillOurs(FTemp);
         }
         (void)::unlinkat(folder, FTemp.constData(), 0);
-        FinishReplace();
+        FinishReplace(true);
         return;
     }
     // Where the file system cannot exchange, or the exchange is refused, a plain rename.
@@ -796,7 +796,7 @@ void TFileWriter::CommitReplace()
         FallBackInPlace();
         return;
     }
-    FinishReplace();
+    FinishReplace(false);
 }
 
 bool TFileWriter::NameHoldsOurs(const QByteArray &name) const
@@ -821,10 +821,12 @@ void TFileWriter::CheckStillOurs(const QByteArray &name)
                                        .arg(where)));
 }
 
-void TFileWriter::FinishReplace()
+// checked: the name was seen to hold the new file already.
+void TFileWriter::FinishReplace(bool checked)
 {
     FTemp.clear();
-    CheckStillOurs(FPlace.Name);
+    if (!checked)
+        CheckStillOurs(FPlace.Name);
     if (::fstat(FFd.Get(), &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
     CloseChecked();

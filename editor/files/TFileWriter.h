@@ -169,7 +169,7 @@ private:
     void CopyOldBytes(int from, int to, class TContentHash *hash);
     void Reserve();
     void CommitReplace();
-    void FinishReplace();
+    void FinishReplace(bool checked);
     void CheckStillOurs(const QByteArray &name);
     bool NameHoldsOurs(const QByteArray &name) const;
     bool TakeOverMetadata();
