@@ -32,6 +32,17 @@ Q_DECLARE_METATYPE(TFacts)
 
 namespace {
 
+// The environment of a child that runs without /proc or under strace, where the sanitizer
+// build's leak check cannot work (it reads /proc, and refuses to run under ptrace).
+QProcessEnvironment WithoutLeakCheck()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + ":") + QStringLiteral("detect_leaks=0"));
+    return environment;
+}
+
 // An existing file of one name in a folder we may write to.
 TFacts Single()
 {
@@ -267,6 +278,7 @@ private slots:
         QVERIFY(::link(Native(folder + "/linked.php").constData(), Native(folder + "/other.php").constData()) == 0);
         QVERIFY(QFile::link(QStringLiteral("target.php"), folder + "/link.php"));
         QProcess child;
+        child.setProcessEnvironment(WithoutLeakCheck());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QStringLiteral("unshare"),
                     {"--mount", "--propagation", "private", "sh", "-c",
@@ -299,6 +311,7 @@ private slots:
         const QString path = folder + "/a.php";
         WriteFileBytes(path, "<?php 1; ?>");
         QProcess victim;
+        victim.setProcessEnvironment(WithoutLeakCheck());
         victim.start(QStringLiteral("strace"),
                      {"-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat,renameat2", "-e",
                       "inject=renameat,renameat2:delay_enter=1000000", QCoreApplication::applicationFilePath(),
@@ -328,8 +341,13 @@ private slots:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "noproc") == 0)
-        return SaveWithoutProc(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "noproc") == 0) {
+        // Ended at once: the sanitizer build's leak check at exit needs /proc (it cannot even
+        // read its options without it).
+        const int status = SaveWithoutProc(QString::fromLocal8Bit(argv[2]));
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
     if (argc == 3 && std::strcmp(argv[1], "save") == 0)
         return SaveOnce(QString::fromLocal8Bit(argv[2]));
     TestSaveRoutes test;
