@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,6 +44,11 @@ int main(int argc, char *argv[])
         Print(stderr, display.Line);
         return 1;
     }
+
+    // A file-size limit (ulimit -f) would otherwise end the program in the middle of a save,
+    // with every other document's changes: ignored, the write fails with EFBIG, which the save
+    // reports like a full disk, the file untouched.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // Qt sees its own options only; it keeps the count and the list for the whole run.
     int qtArgc = static_cast<int>(line.QtArguments.size()) - 1;

@@ -9,10 +9,7 @@
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
 
-#include <QFile>
-
 #include <cerrno>
-#include <sys/stat.h>
 
 TFileCommands::TFileCommands(TDocumentTabSync &documents, TSciDocumentTabControl &tabs,
                              TScintilla &editor, IPrompts &prompts,
@@ -68,9 +65,22 @@ void TFileCommands::OpenDocument(const QString &path)
         }
     }
     FDocuments.UpdateCaption(path);
+    TellLeftCopies(path);
     // Selected once the text is in, as selecting a language colours the whole document: chosen
     // for the empty document, it would colour nothing, and the text would still need it.
     FEditor.SetSelectedLanguage(LanguageForPath(path));
+}
+
+// A save of this file that was killed on an in-place route left the file part new and part
+// old, and the old bytes in a copy: the user learns where, at the first opening since.
+void TFileCommands::TellLeftCopies(const QString &path)
+{
+    for (const QString &copy : TFileWriter::AccountForLeftCopies(path))
+        FPrompts.Show({QStringLiteral("Warning"),
+                       QStringLiteral("A save of \"%1\" was interrupted: the file may hold part of the "
+                                      "new text and part of the old. Its old bytes are kept in \"%2\".")
+                           .arg(path, copy),
+                       TMsgIcon::Warning, TMsgButtons::Ok});
 }
 
 void TFileCommands::LoadIntoCurrent(const QString &path)
@@ -87,19 +97,18 @@ void TFileCommands::Save()
         SaveAs();
         return;
     }
-    if (!MayOverwrite(entry, entry.FileName))
+    if (!WriteCurrent(entry, entry.FileName, true))
         return;
-    WriteCurrent(entry, entry.FileName);
     entry.Modified = false;
 }
 
 // The document's own file, written by another program since it was loaded or saved here, is
 // replaced only on a clear Yes: otherwise the other program's bytes would be gone without a
 // word. No, and Enter, leave file and document as they are (within Close and Exit, the document
-// stays open, as after a failed save).
-bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path)
+// stays open, as after a failed save). The file compared is the one the save found.
+bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path, TFileWriter &found)
 {
-    if (!ChangedOnDisk(path, entry.Disk))
+    if (!ChangedOnDisk(found, entry.Disk))
         return true;
     const TMessageBox question{
         QStringLiteral("Confirm"),
@@ -110,17 +119,19 @@ bool TFileCommands::MayOverwrite(const oFile &entry, const QString &path)
     return FPrompts.Show(question) == TMsgAnswer::Yes;
 }
 
-// Writes the current document and remembers the file as written. A save that fails after it
-// changed the file forgets it, so that the next save does not take our own partial write for
-// another program's.
-void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
+// Writes the current document and remembers the file as written; ownFile: the path is the
+// document's own file, which is checked for another program's change first. False where the
+// user chose not to write. A save that fails after it changed the file forgets it, so that the
+// next save does not take our own partial write for another program's. A save that is done but
+// left something behind says what and where, and is a save all the same.
+bool TFileCommands::WriteCurrent(oFile &entry, const QString &path, bool ownFile)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
-    const bool existed = ::stat(native.constData(), &before) == 0;
     const TFileIdentity previous = entry.Disk;
+    TSaved saved;
     try {
-        entry.Disk = FEditor.SaveDocumentFile(path);
+        saved = FEditor.SaveDocumentFile(path, [&](TFileWriter &found) {
+            return !ownFile || MayOverwrite(entry, path, found);
+        });
     } catch (...) {
         if (path == entry.FileName) {
             // A file that cannot be looked at any more is known no better.
@@ -134,27 +145,32 @@ void TFileCommands::WriteCurrent(oFile &entry, const QString &path)
         }
         throw;
     }
-    RememberOwnWrite(entry, previous, existed ? &before : nullptr);
+    if (!saved.Written)
+        return false;
+    entry.Disk = saved.Disk;
+    RememberOwnWrite(entry, previous);
+    if (!saved.Warning.isEmpty())
+        FPrompts.Show({QStringLiteral("Warning"), saved.Warning, TMsgIcon::Warning, TMsgButtons::Ok});
+    return true;
 }
 
 // Other tabs may hold the same file (each opening of a file is a tab of its own): our own write
-// is no other program's change to them. Each tab that remembered the file as it was before this
-// save, and whose name still reaches the file now written, remembers the new one; a change by
-// another program before the save was answered by this save's question, or is overwritten
-// anyway by what the user chose to save.
-void TFileCommands::RememberOwnWrite(const oFile &saved, const TFileIdentity &previous,
-                                     const struct stat *before)
+// is no other program's change to them. A tab that knew the very bytes this save replaced (the
+// same file, size and hash as the saving tab knew), and whose name still reaches the file now
+// written, remembers the new one. A tab that knew other bytes (another program changed the
+// file before the saving tab opened it) keeps what it knew, and its own save asks.
+void TFileCommands::RememberOwnWrite(const oFile &saved, const TFileIdentity &previous)
 {
+    if (!previous.Known)
+        return;
     for (int k = 0; k < FDocuments.OpenFiles().Count(); ++k) {
         oFile &other = FDocuments.Entry(k);
         if (&other == &saved || other.IsUntitled || !other.Disk.Known)
             continue;
-        const bool sameAsBefore =
-            (previous.Known && other.Disk.Device == previous.Device && other.Disk.Inode == previous.Inode) ||
-            (before && other.Disk.SameFile(*before));
-        struct stat now {};
-        if (sameAsBefore && ::stat(QFile::encodeName(other.FileName).constData(), &now) == 0 &&
-            saved.Disk.SameFile(now))
+        const TFileIdentity &knew = other.Disk;
+        const bool sameBytes = knew.Device == previous.Device && knew.Inode == previous.Inode &&
+                               knew.Size == previous.Size && knew.Hash == previous.Hash;
+        if (sameBytes && NameReaches(other.FileName, saved.Disk))
             other.Disk = saved.Disk;
     }
 }
@@ -190,10 +206,9 @@ void TFileCommands::SaveAs()
         dSave.FileName = path;
     }
     // Onto its own file (under its own name or another link to it), as for Save.
-    if (!entry.IsUntitled && !IsOtherExistingFile(path, entry.FileName) &&
-        !MayOverwrite(entry, path))
+    const bool ownFile = !entry.IsUntitled && !IsOtherExistingFile(path, entry.FileName);
+    if (!WriteCurrent(entry, path, ownFile))
         return;
-    WriteCurrent(entry, path);
     entry.IsUntitled = false;
     entry.Modified = false;
     entry.FileName = path;
@@ -267,15 +282,16 @@ void TFileCommands::OpenStartupFile(const QStringList &arguments)
     // Kept absolute: a later Save As or Save must reach this file, wherever the dialogs wander.
     const QString path = AbsoluteFilePath(a);
     CheckFaithfulPath(path, FileErrorFormat::Open);
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) {
+    bool folder = false;
+    const int error = LookAtPath(path, folder);
+    if (error == 0) {
+        if (!folder) {
             OpenDocument(path);
             return;
         }
-    } else if (errno != ENOENT && errno != ENOTDIR) {
+    } else if (error != ENOENT && error != ENOTDIR) {
         // Something is there for all we know, but cannot be reached: say why.
-        throw EFileError(FileErrorText(FileErrorFormat::Open, path, errno));
+        throw EFileError(FileErrorText(FileErrorFormat::Open, path, error));
     }
     FPrompts.Show({QStringLiteral("Error"),
                    QStringLiteral("The filename \"%1\" can not be found.").arg(a), TMsgIcon::Error,

@@ -11,6 +11,7 @@
 class TDocumentTabSync;
 struct oFile;
 struct TFileIdentity;
+class TFileWriter;
 struct stat;
 class TScintilla;
 class TSciDocumentTabControl;
@@ -58,9 +59,10 @@ public:
     void OpenDropped(const QUrl &url);
 
 private:
-    bool MayOverwrite(const oFile &entry, const QString &path);
-    void WriteCurrent(oFile &entry, const QString &path);
-    void RememberOwnWrite(const oFile &saved, const TFileIdentity &previous, const struct stat *before);
+    void TellLeftCopies(const QString &path);
+    bool MayOverwrite(const oFile &entry, const QString &path, TFileWriter &found);
+    bool WriteCurrent(oFile &entry, const QString &path, bool ownFile);
+    void RememberOwnWrite(const oFile &saved, const TFileIdentity &previous);
 
     TDocumentTabSync &FDocuments;
     TSciDocumentTabControl &FTabs;

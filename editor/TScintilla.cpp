@@ -292,17 +292,24 @@ void TScintilla::DiscardPartialLoad()
     Send(S::SCI_SETSAVEPOINT);
 }
 
-TFileIdentity TScintilla::SaveDocumentFile(const QString &path)
+TSaved TScintilla::SaveDocumentFile(const QString &path, const TMayWrite &mayWrite)
 {
     if (!FStreamer)
         throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be saved.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Create);
     TFileWriter writer(path, static_cast<std::int64_t>(Send(S::SCI_GETLENGTH)));
+    TSaved saved;
+    if (mayWrite && !mayWrite(writer))
+        return saved;
+    writer.Begin();
     const std::uint64_t hash = FStreamer->TransferOut(
         *this, [&writer](const char *data, std::size_t size) { writer.Write(data, size); });
     writer.Commit();
     Send(S::SCI_SETSAVEPOINT);
-    return TFileIdentity::Of(writer.Final(), hash);
+    saved.Written = true;
+    saved.Disk = TFileIdentity::OfSaved(writer.Final(), hash);
+    saved.Warning = writer.Warning();
+    return saved;
 }
 
 QString TScintilla::SelectedLanguage() const

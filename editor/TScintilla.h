@@ -14,6 +14,17 @@
 #include <memory>
 
 class TSciStreamDefault;
+class TFileWriter;
+
+// What one save did: whether it wrote, the file as written, and what it left behind (empty
+// where nothing).
+struct TSaved {
+    bool Written = false;
+    TFileIdentity Disk;
+    QString Warning;
+};
+// Asked with the file the save found, before a byte is written: false leaves it untouched.
+using TMayWrite = std::function<bool(TFileWriter &found)>;
 class TSciLanguageManager;
 class TSciBehaviours;
 class TSciColouring;
@@ -89,7 +100,8 @@ public:
     void SetStreamer(std::unique_ptr<TSciStreamDefault> streamer);
     // Raises EDocumentLost when memory ran out: the current document must then be replaced.
     TFileIdentity LoadDocumentFile(const QString &path);
-    TFileIdentity SaveDocumentFile(const QString &path);
+    TFileIdentity SaveDocumentFile(const QString &path) { return SaveDocumentFile(path, {}).Disk; }
+    TSaved SaveDocumentFile(const QString &path, const TMayWrite &mayWrite);
 
     QString SelectedLanguage() const;
     void SetSelectedLanguage(const QString &name);

@@ -9,7 +9,8 @@
 # end-to-end tests' screenshots; ntfs-3g and inotify-tools let them save on a file system without
 # unnamed temporary files while another user watches; xdg-utils lets them open a page as a
 # system without a desktop environment does; libfuse3-dev builds them a file system whose
-# server stops answering; openbox is the window manager of the tests that need one; e2fsprogs
+# server stops answering or whose clock lags (fuse3 mounts it); strace holds a system call
+# back to widen a race; openbox is the window manager of the tests that need one; e2fsprogs
 # makes the ext2 image with one-second times that a test saves on (minbase systems lack it).
 set -euo pipefail
 # Qt's SVG plugins come with the SVG library on Debian 12 and in a package of their own from
@@ -20,7 +21,7 @@ svg_plugins=qt6-svg-plugins
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev "$svg_plugins" patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
           openbox acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
-          ntfs-3g inotify-tools xdg-utils pkg-config libfuse3-dev e2fsprogs "$@")
+          ntfs-3g inotify-tools xdg-utils pkg-config fuse3 libfuse3-dev e2fsprogs strace "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

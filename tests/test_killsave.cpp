@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include "editor/TScintilla.h"
+#include "editor/files/TFileWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,26 +91,12 @@ int Victim(const QString &target)
     return 0;
 }
 
-enum class TRouteKind { Replace, HardLinked, BindMounted, AppendOnlyFolder };
-
-bool SetAppendOnly(const QString &folder, bool on)
-{
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
+using TRoute = TFileWriter::TRoute;
+using TReason = TFileWriter::TReason;
 
 // The folder and file of one route, made ready and taken down again.
 struct TScene {
-    explicit TScene(TRouteKind kind)
+    explicit TScene(TReason kind)
         : Kind(kind), Folder(QDir(Tmp.path()).canonicalPath() + "/f"),
           Temporary(QDir(Tmp.path()).canonicalPath() + "/tmp"),
           Runtime(QDir(Tmp.path()).canonicalPath() + "/run")
@@ -130,26 +117,28 @@ struct TScene {
     {
         WriteFileBytes(Path, bytes);
         switch (Kind) {
-        case TRouteKind::Replace:
+        case TReason::SingleFile:
             break;
-        case TRouteKind::HardLinked:
+        case TReason::HardLinked:
             Expected << "link.txt";
             if (::link(Native(Path).constData(), Native(Folder + "/link.txt").constData()) != 0)
                 return QStringLiteral("cannot make a hard link");
             break;
-        case TRouteKind::BindMounted:
+        case TReason::MountPoint:
             Expected << "real.txt";
             WriteFileBytes(Folder + "/real.txt", bytes);
             Mount = std::make_unique<TMount>(Folder + "/real.txt", Path);
             if (!Mount->Ok)
                 return QStringLiteral("cannot bind-mount here (needs root)");
             break;
-        case TRouteKind::AppendOnlyFolder:
+        case TReason::AppendOnlyFolder:
             AppendOnly = SetAppendOnly(Folder, true);
             if (!AppendOnly)
                 return QStringLiteral("cannot mark a folder append-only here (needs root and a "
                                       "file system with the attribute)");
             break;
+        default:
+            return QStringLiteral("no scene for this reason");
         }
         return {};
     }
@@ -176,7 +165,7 @@ struct TScene {
             SetAppendOnly(Folder, true);
     }
 
-    TRouteKind Kind;
+    TReason Kind;
     QTemporaryDir Tmp;
     QString Folder;
     QString Temporary; // the victim's TMPDIR
@@ -215,7 +204,26 @@ bool TemporaryGrown(const QByteArray &fdDir, const QByteArray &prefix, const QBy
 
 struct TOutcome {
     int Old = 0, New = 0, CopyWhole = 0, Lost = 0, LeftAfterKill = 0, LeftAfterSave = 0;
+    int Unaccounted = 0; // left by a kill, and neither removed nor named at the next opening
 };
+
+// Opens the file as the program's next start does: what the kill left is either gone after
+// that (a copy of bytes the file still holds) or named to the user in a box. Counts the rest.
+int UnaccountedAfterOpening(const TScene &scene)
+{
+    const TEnvironment temporary("TMPDIR", Native(scene.Temporary));
+    TWindowFixture f({scene.Path});
+    QString told;
+    for (const TMessageBox &box : f.Prompts.BoxesSeen)
+        told += box.Text + "\n";
+    int unaccounted = 0;
+    for (const QString &extra : scene.Extras())
+        if (!told.contains("\"" + extra + "\"")) {
+            ++unaccounted;
+            qWarning("left by a kill and not accounted for: %s", qPrintable(extra));
+        }
+    return unaccounted;
+}
 
 QByteArray ReadLine(QProcess &process)
 {
@@ -226,7 +234,8 @@ QByteArray ReadLine(QProcess &process)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TRouteKind)
+Q_DECLARE_METATYPE(TReason)
+Q_DECLARE_METATYPE(TRoute)
 
 class TestKillSave : public QObject {
     Q_OBJECT
@@ -243,7 +252,7 @@ private:
         QElapsedTimer clock;
         clock.start();
         for (long k = 0;; ++k) {
-            if (scene.Kind == TRouteKind::Replace) {
+            if (scene.Kind == TReason::SingleFile) {
                 struct stat now {};
                 // Already renamed over the file: late, but the kill still comes.
                 if ((::stat(target.constData(), &now) == 0 && now.st_ino != before.st_ino) ||
@@ -261,7 +270,22 @@ private:
         ::close(fd);
     }
 
-    TOutcome KillDuringSaves(TScene &scene, const QByteArray &before, quint32 seed)
+    // Waits until the victim's in-place save has made its whole copy of the old bytes.
+    static void WaitForWholeCopy(QProcess &victim, const TScene &scene, qint64 size)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (long k = 0;; ++k) {
+            for (const QString &extra : scene.Extras())
+                if (QFileInfo(extra).size() == size)
+                    return;
+            if (k % 1000 == 999 && (victim.waitForFinished(0) || clock.elapsed() > 120000))
+                qFatal("the victim never made its copy: %s", victim.readAllStandardError().constData());
+            ::usleep(50);
+        }
+    }
+
+    TOutcome KillDuringSaves(TScene &scene, const QByteArray &before, quint32 seed, bool early)
     {
         const int kills = Setting("QUARN_KILLS", 4);
         // The victim's first save makes "old" (the file the killed save replaces), its second
@@ -297,8 +321,12 @@ private:
 
             victim.write("save\n");
             victim.waitForBytesWritten(-1);
-            WaitForFirstNewByte(victim, scene, old.at(0));
-            ::usleep(rng.bounded(12001u));
+            if (early) {
+                WaitForWholeCopy(victim, scene, old.size());
+            } else {
+                WaitForFirstNewByte(victim, scene, old.at(0));
+                ::usleep(rng.bounded(12001u));
+            }
             ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
             victim.waitForFinished(-1);
 
@@ -320,7 +348,8 @@ private:
             }
             if (!extras.isEmpty()) {
                 ++outcome.LeftAfterKill;
-                scene.Remove(extras);
+                outcome.Unaccounted += UnaccountedAfterOpening(scene);
+                scene.Remove(scene.Extras());
             }
         }
         return outcome;
@@ -329,28 +358,45 @@ private:
 private slots:
     void KilledSaveNeverLosesTheText_data()
     {
-        QTest::addColumn<TRouteKind>("kind");
-        QTest::newRow("replace (single link)") << TRouteKind::Replace;
-        QTest::newRow("in place (hard-linked)") << TRouteKind::HardLinked;
-        QTest::newRow("in place (bind-mounted file)") << TRouteKind::BindMounted;
-        QTest::newRow("in place (append-only folder)") << TRouteKind::AppendOnlyFolder;
+        QTest::addColumn<TReason>("kind");
+        QTest::addColumn<TRoute>("route");
+        QTest::addColumn<bool>("early"); // killed once the copy is made, not in the overwrite
+        QTest::newRow("Replace (SingleFile)") << TReason::SingleFile << TRoute::Replace << false;
+        QTest::newRow("InPlace (HardLinked)") << TReason::HardLinked << TRoute::InPlace << false;
+        QTest::newRow("InPlace (HardLinked), copy made")
+            << TReason::HardLinked << TRoute::InPlace << true;
+        QTest::newRow("InPlace (MountPoint)") << TReason::MountPoint << TRoute::InPlace << false;
+        QTest::newRow("InPlaceCopyInTemporaryFolder (AppendOnlyFolder)")
+            << TReason::AppendOnlyFolder << TRoute::InPlaceCopyInTemporaryFolder << false;
+        QTest::newRow("InPlaceCopyInTemporaryFolder (AppendOnlyFolder), copy made")
+            << TReason::AppendOnlyFolder << TRoute::InPlaceCopyInTemporaryFolder << true;
     }
     void KilledSaveNeverLosesTheText()
     {
-        QFETCH(TRouteKind, kind);
+        QFETCH(TReason, kind);
+        QFETCH(TRoute, route);
+        QFETCH(bool, early);
         const QByteArray before = Content();
         TScene scene(kind);
         const QString unavailable = scene.Prepare(before);
         if (!unavailable.isEmpty())
             QSKIP(qPrintable(unavailable));
-        const TOutcome o = KillDuringSaves(scene, before, static_cast<quint32>(kind) + 1);
+        {
+            // The scene is the route it names, as the writer decides it.
+            const TFileWriter writer(scene.Path, before.size());
+            QCOMPARE(writer.Route(), route);
+            QCOMPARE(writer.Reason(), kind);
+        }
+        const TOutcome o = KillDuringSaves(scene, before, static_cast<quint32>(kind) + 1, early);
         qInfo("%-30s %3d kills: old whole %3d, new whole %3d, copy whole %3d, lost %d, "
-              "left over after a kill %3d, after a finished save %d",
+              "left over after a kill %3d (not accounted for at the next opening %d), after a "
+              "finished save %d",
               QTest::currentDataTag(), Setting("QUARN_KILLS", 4), o.Old, o.New, o.CopyWhole, o.Lost,
-              o.LeftAfterKill, o.LeftAfterSave);
+              o.LeftAfterKill, o.Unaccounted, o.LeftAfterSave);
         QCOMPARE(o.Lost, 0);
         QCOMPARE(o.LeftAfterSave, 0);
-        if (kind == TRouteKind::Replace) {
+        QCOMPARE(o.Unaccounted, 0);
+        if (route == TRoute::Replace) {
             // The file itself is never touched before the rename, and nothing stays beside it.
             QCOMPARE(o.CopyWhole, 0);
             QCOMPARE(o.LeftAfterKill, 0);

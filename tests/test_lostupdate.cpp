@@ -11,6 +11,7 @@
 #include "editor/TScintilla.h"
 #include "editor/files/Files.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <ctime>
@@ -75,6 +76,13 @@ void Change(const QString &path, TChange change)
         QVERIFY(QFile::remove(path));
         break;
     }
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(Native(path).constData(), &st);
+    return st;
 }
 
 } // namespace
@@ -206,8 +214,35 @@ private slots:
         QCOMPARE(ReadFileBytes(path), QByteArray("<?php 3; ?>"));
     }
 
-    // Times tell a later write only when they were older than the file system's granularity
-    // when remembered: otherwise the bytes are compared even where every time is as it was.
+    // Another program rewrites the file between the opening of two tabs of it: the second
+    // tab's save is no word about that change to the first, which still knew the old bytes.
+    void ChangeSeenOnlyByALaterTabStillAsks()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("a.php");
+        WriteFileBytes(path, "<?php 1; ?>");
+        TWindowFixture f({path});
+        QTest::keyClicks(f.W().sMain, "1");
+        Change(path, TChange::InPlace);
+        f.W().FileCommands().OpenDocument(path);
+        QTest::keyClicks(f.W().sMain, "2");
+        f.W().aSaveExecute(nullptr);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+        const QByteArray second = ReadFileBytes(path);
+        QCOMPARE(second, QByteArray("2<?php 2; ?>"));
+
+        f.W().sdtMain->Activate(0);
+        f.W().Documents().TabChanged();
+        f.Prompts.BoxAnswers = {TMsgAnswer::No};
+        f.W().aSaveExecute(nullptr);
+        QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+        QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+        QCOMPARE(ReadFileBytes(path), second);
+        QVERIFY(f.W().OpenFiles()[0].Modified);
+    }
+
+    // Times tell a later write only when they were older than the file system's granularity,
+    // and any lag of its clock, when remembered: otherwise the bytes are compared even where every time is as it was.
     void RecentTimesAreCheckedByTheBytes_data()
     {
         QTest::addColumn<qint64>("ageMs");
@@ -216,7 +251,9 @@ private slots:
         QTest::newRow("just written") << qint64(0) << false << true;
         QTest::newRow("a second old") << qint64(1000) << false << false;
         QTest::newRow("whole seconds, a second old") << qint64(1000) << true << true;
-        QTest::newRow("whole seconds, a minute old") << qint64(60000) << true << false;
+        // Whole seconds: a file server whose clock lags behind ours stamps them.
+        QTest::newRow("whole seconds, a minute old") << qint64(60000) << true << true;
+        QTest::newRow("whole seconds, two hours old") << qint64(7200000) << true << false;
         QTest::newRow("from the future") << qint64(-60000) << false << true;
     }
     void RecentTimesAreCheckedByTheBytes()
@@ -241,6 +278,64 @@ private slots:
         identity = TFileIdentity::Of(st, 12345);
         identity.CompareBytes = compareBytes;
         QCOMPARE(ChangedOnDisk(path, identity), compareBytes);
+    }
+
+    // On a file server whose clock lags behind ours (a user-space file system here, whose times
+    // are whole seconds and the lag behind), another program's rewrite of the same size within
+    // the second of our save leaves every time as our save left it: only the bytes tell, and
+    // the question comes as it does with the clocks in step.
+    void LaggingServerClockStillAsks_data()
+    {
+        QTest::addColumn<int>("lag");
+        QTest::newRow("10 s behind") << 10;
+        QTest::newRow("3 s behind") << 3;
+        QTest::newRow("in step") << 0;
+    }
+    void LaggingServerClockStillAsks()
+    {
+#ifndef QUARN_LAGGING_FS
+        QSKIP("built without libfuse3 (package libfuse3-dev)");
+#else
+        QFETCH(int, lag);
+        QTemporaryDir tmp;
+        const QString source = tmp.filePath("source"), mount = tmp.filePath("mount");
+        QVERIFY(QDir().mkpath(source) && QDir().mkpath(mount));
+        if (QProcess::execute(QStringLiteral(QUARN_LAGGING_FS), {source, QString::number(lag), mount}) != 0)
+            QSKIP("cannot mount a user-space file system here (needs /dev/fuse and fuse3)");
+        struct TUnmount {
+            QString Where;
+            ~TUnmount() { QProcess::execute(QStringLiteral("fusermount3"), {"-u", Where}); }
+        } unmount{mount};
+        const QString path = mount + "/a.php";
+        // The save and the rewrite must share one second of the server's: tried again where a
+        // busy machine let the second pass between them.
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 5)
+                QSKIP("the save and the rewrite never fell within one second here");
+            WriteFileBytes(path, "<?php 1; ?>");
+            TWindowFixture f({path});
+            QTest::keyClicks(f.W().sMain, "x");
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            ::usleep(static_cast<useconds_t>((1000000000 - now.tv_nsec) / 1000));
+            f.W().aSaveExecute(nullptr);
+            QVERIFY(f.Prompts.BoxesSeen.empty());
+            const struct stat saved = StatOf(path);
+            WriteFileBytes(path, "x<?php 2; ?>");
+            const struct stat rewritten = StatOf(path);
+            QCOMPARE(rewritten.st_size, saved.st_size);
+            if (rewritten.st_mtim.tv_sec != saved.st_mtim.tv_sec || rewritten.st_ctim.tv_sec != saved.st_ctim.tv_sec)
+                continue;
+
+            QTest::keyClicks(f.W().sMain, "y");
+            f.Prompts.BoxAnswers = {TMsgAnswer::No};
+            f.W().aSaveExecute(nullptr);
+            QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
+            QCOMPARE(f.Prompts.BoxesSeen.back().Text, Question("a.php"));
+            break;
+        }
+        QCOMPARE(ReadFileBytes(path), QByteArray("x<?php 2; ?>"));
+#endif
     }
 
     // A name that cannot be looked at is no file that is not there: the save is refused with

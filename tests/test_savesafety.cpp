@@ -9,6 +9,7 @@
 #include "documents/TFileCommands.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
+#include "editor/files/Files.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,24 +43,6 @@ QByteArray Attribute(const QString &path, const char *name)
     const ssize_t n = ::getxattr(Native(path).constData(), name, value, sizeof value);
     return n < 0 ? QByteArray() : QByteArray(value, static_cast<int>(n));
 }
-
-// An environment variable set for one test.
-struct TEnvironment {
-    TEnvironment(const char *name, const QByteArray &value) : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvironment()
-    {
-        if (Had)
-            qputenv(Name, Old);
-        else
-            qunsetenv(Name);
-    }
-    const char *Name;
-    QByteArray Old;
-    bool Had;
-};
 
 // The working directory for one test.
 struct TCurrentDir {
@@ -296,6 +279,99 @@ private slots:
 
     // Another user's file that the user may write: written in place, owner kept, in an open
     // folder and in a sticky one.
+    // With fs.protected_regular=2 the kernel refuses root's cat > into another user's file in
+    // a shared sticky folder. Save As there, answered Yes to "already exists", is refused with
+    // the kernel's reason; and a name another user makes between the look and the write is
+    // never replaced.
+    void ProtectedFileInSharedFolderIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, and a second user");
+        const QString setting = QStringLiteral("/proc/sys/fs/protected_regular");
+        const QByteArray old = ReadFileBytes(setting).trimmed();
+        QFile write(setting);
+        if (old.isEmpty() || !write.open(QIODevice::WriteOnly) || write.write("2\n") != 2)
+            QSKIP("cannot set fs.protected_regular here");
+        write.close();
+        struct TRestore {
+            QString Setting;
+            QByteArray Old;
+            ~TRestore() { WriteFileBytes(Setting, Old + "\n"); }
+        } restore{setting, old};
+        QTemporaryDir tmp;
+        QCOMPARE(::chmod(Native(tmp.path()).constData(), 0755), 0);
+        const QString shared = tmp.filePath("shared");
+        QVERIFY(QDir().mkdir(shared));
+        QCOMPARE(::chmod(Native(shared).constData(), 01777), 0);
+        const QString planted = shared + "/report.php";
+        QCOMPARE(InChildAsNobody([&] {
+                     const int fd = ::open(Native(planted).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                     ::_exit(fd >= 0 && ::write(fd, "theirs", 6) == 6 ? 0 : 1);
+                 }),
+                 0);
+
+        TWindowFixture f;
+        QTest::keyClicks(f.W().sMain, "root's secret");
+        f.Prompts.FileAnswers = {planted};
+        f.Prompts.BoxAnswers = {TMsgAnswer::Yes};
+        f.W().aSaveAsExecute(nullptr);
+        QCOMPARE(f.Prompts.LastBoxText(), FileErrorText(FileErrorFormat::Create, planted, EACCES));
+        QCOMPARE(ReadFileBytes(planted), QByteArray("theirs"));
+        QVERIFY(f.W().OpenFiles()[0].IsUntitled);
+
+        // Another user makes the name after the look, before the write.
+        const QString fresh = shared + "/late.php";
+        bool refused = false;
+        try {
+            f.W().sMain->SaveDocumentFile(fresh, [&](TFileWriter &) {
+                return InChildAsNobody([&] {
+                           const int fd = ::open(Native(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                           ::_exit(fd >= 0 && ::write(fd, "theirs", 6) == 6 ? 0 : 1);
+                       }) == 0;
+            });
+        } catch (const EFileError &e) {
+            refused = QString::fromStdString(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(fresh));
+        }
+        QVERIFY(refused);
+        QCOMPARE(ReadFileBytes(fresh), QByteArray("theirs"));
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"late.php", "report.php"}));
+    }
+
+    // The flags a write in place keeps (chattr +d +A: no dump, no access times) the replace
+    // keeps too; so does root's trusted.* attribute.
+    void ReplaceKeepsFlagsAndTrustedAttributes()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("flagged.php");
+        WriteFileBytes(path, "abc");
+        const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        QVERIFY(fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0);
+        flags |= FS_NODUMP_FL | FS_NOATIME_FL;
+        const bool set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (!set)
+            QSKIP("the file system here has no file flags");
+        const bool trusted = ::geteuid() == 0 &&
+                             ::setxattr(Native(path).constData(), "trusted.origin", "root", 4, 0) == 0;
+        const struct stat before = StatOf(path);
+        {
+            TEdited e(path);
+            e.W().aSaveExecute(nullptr);
+            QCOMPARE(e.F.Prompts.LastBoxText(), QString());
+        }
+        QCOMPARE(ReadFileBytes(path), QByteArray("xabc"));
+        QVERIFY(StatOf(path).st_ino != before.st_ino); // replaced, not written over
+        const int again = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+        int now = 0;
+        QVERIFY(again >= 0 && ::ioctl(again, FS_IOC_GETFLAGS, &now) == 0);
+        ::close(again);
+        QCOMPARE(now & (FS_NODUMP_FL | FS_NOATIME_FL), FS_NODUMP_FL | FS_NOATIME_FL);
+        if (trusted)
+            QCOMPARE(Attribute(path, "trusted.origin"), QByteArray("root"));
+    }
+
     void OtherUsersFileKeepsItsOwner()
     {
         if (::geteuid() != 0)

@@ -114,3 +114,12 @@ void CheckFaithfulPath(const QString &path, const char *format)
         folder = k == 0 ? part : folder + QLatin1Char('/') + part;
     }
 }
+
+int LookAtPath(const QString &path, bool &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno;
+    folder = S_ISDIR(st.st_mode);
+    return 0;
+}

@@ -22,3 +22,7 @@ bool IsOtherExistingFile(const QString &path, const QString &own);
 // passes. Raises EFileError with format ("Cannot open file ..." or
 // "Cannot create file ...") and a reason that shows the name's bytes.
 void CheckFaithfulPath(const QString &path, const char *format);
+
+// Looks at what path names, links followed: 0 with folder telling whether it is a folder, or
+// the system's error.
+int LookAtPath(const QString &path, bool &folder);

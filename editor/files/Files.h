@@ -13,8 +13,9 @@
 //
 // Saving (TFileWriter, whose header tells its routes and why each exists): the file is found as
 // the system finds it for any program, its route chosen before a byte is written, and only a
-// regular file is written (devices take bytes and give nothing back). The file commands ask before overwriting a file another program has changed since it was
-// loaded or saved here (TFileIdentity, ChangedOnDisk).
+// regular file is written (devices take bytes and give nothing back). The file commands ask,
+// with the file the writer found and before its first byte, before overwriting a file another
+// program has changed since it was loaded or saved here (TFileIdentity, ChangedOnDisk).
 //
 // Names (FilePaths.h) are made absolute once and refused where their text cannot reach the
 // file byte for byte; errors (FileError.h) carry the texts the user sees; Posix.h holds the

@@ -8,6 +8,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+class TFileWriter;
+
 // What a document knows of the file it was last loaded from or saved to: enough to tell, at the
 // next save, whether another program has written the file since, so that its bytes are never
 // overwritten without a word.
@@ -27,8 +29,13 @@ struct TFileIdentity {
     std::uint64_t Hash = 0; // of the bytes as they passed through the load or the save
     bool CompareBytes = false; // the times were too recent to tell a later write
 
-    // The identity of the file st describes, remembered now.
+    // The identity of the file st describes, as loaded now.
     static TFileIdentity Of(const struct stat &st, std::uint64_t hash);
+    // The identity of a file this program has just written. Its times are the file system's
+    // own "now", whatever the machine's clock says (a file server's clock may lag behind): a
+    // write by another program within the same tick would leave the same times, so the bytes
+    // are compared at the next save.
+    static TFileIdentity OfSaved(const struct stat &st, std::uint64_t hash);
     bool SameFile(const struct stat &st) const { return Known && st.st_dev == Device && st.st_ino == Inode; }
 };
 
@@ -48,6 +55,9 @@ private:
     std::unique_ptr<TState> FState;
 };
 
+// The hash of the bytes read from fd to its end; false when a read fails.
+bool HashOfOpenFile(int fd, std::uint64_t &hash);
+
 // Whether the file at path is no longer the one remembered: another inode, size or time, and
 // where only the inode or the times differ, or the times were not to be trusted, other bytes.
 // False when nothing is remembered and when the file is gone (saving then writes it anew, no
@@ -56,3 +66,10 @@ private:
 // A name that cannot be looked at (a folder we may not search, a link the system refuses to
 // follow) raises EFileError with the system's reason: nothing there is known to be safe.
 bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered);
+// The same for the file a save has found (the writer's own look, before its first byte): the
+// bytes compared are read by the writer from that file (TFileWriter::HashFound).
+bool ChangedOnDisk(TFileWriter &found, const TFileIdentity &remembered);
+
+// Whether path now leads to the file remembered (same device and inode). Where it cannot be
+// looked at, false.
+bool NameReaches(const QString &path, const TFileIdentity &remembered);

@@ -3,6 +3,7 @@
 
 #include "editor/files/FileError.h"
 #include "editor/files/ExtendedAttributes.h"
+#include "editor/files/TFileIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -40,6 +42,26 @@ QByteArray ProcPath(int fd)
 {
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
+
+// Whether the system's /proc is there to reach a descriptor's file by (a chroot or a container
+// may have none).
+bool HasProc()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+bool SameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The umask when the program started, before any thread could create a file: the one fallback
+// where /proc cannot tell the umask in force now (the program never changes it).
+const mode_t StartUmask = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
 
 QByteArray RandomLetters()
 {
@@ -138,6 +160,19 @@ void FlushFolder(int folder)
         (void)::fsync(fd.Get());
 }
 
+// The kernel's fs.protected_regular: 0 off, 1 for world-writable sticky folders, 2 for
+// group-writable ones too. Where it cannot be read (no /proc), 1, the usual setting.
+int ProtectedRegular()
+{
+    int level = 1;
+    if (FILE *setting = std::fopen("/proc/sys/fs/protected_regular", "re")) {
+        if (std::fscanf(setting, "%d", &level) != 1)
+            level = 1;
+        std::fclose(setting);
+    }
+    return level;
+}
+
 bool IsMemberOf(gid_t group)
 {
     if (::getegid() == group)
@@ -169,7 +204,7 @@ bool CanTakeOwner(const struct stat &st, const struct stat &folder)
 // The mode the system gives a new file of ours: 0666 less the umask, read without changing it.
 mode_t NewFileMode()
 {
-    mode_t mask = 022;
+    mode_t mask = StartUmask;
     if (FILE *status = std::fopen("/proc/self/status", "re")) {
         char line[256];
         while (std::fgets(line, sizeof line, status)) {
@@ -184,6 +219,30 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// Whether the files at a and b hold the same bytes.
+bool SameBytes(int a, int b)
+{
+    std::vector<char> x(CopyBufferSize), y(CopyBufferSize);
+    for (;;) {
+        const ssize_t n = ReadRetrying(a, x.data(), x.size());
+        if (n < 0)
+            return false;
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(n)) {
+            const ssize_t m = ReadRetrying(b, y.data() + got, static_cast<std::size_t>(n) - got);
+            if (m <= 0)
+                return false;
+            got += static_cast<std::size_t>(m);
+        }
+        if (n == 0) {
+            char more;
+            return ReadRetrying(b, &more, 1) == 0;
+        }
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
+            return false;
+    }
+}
+
 } // namespace
 
 TFileWriter::TFileWriter(const QString &path, std::int64_t size) : FPath(path), FSize(size)
@@ -191,8 +250,11 @@ TFileWriter::TFileWriter(const QString &path, std::int64_t size) : FPath(path), 
     // A constructor that throws runs no destructor: what was opened or made so far goes here.
     try {
         Locate();
-        FRoute = ChooseRoute();
-        Begin();
+        FFacts = GatherFacts();
+        FDecision = Decide(FFacts);
+        // As the kernel answers cat > there.
+        if (FDecision.Route == TRoute::Refused)
+            Fail(FileErrorFormat::Create, EACCES);
     } catch (...) {
         RemoveUnfinished();
         throw;
@@ -241,7 +303,8 @@ void TFileWriter::Locate()
     if (!S_ISREG(FPlace.Stat.st_mode))
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath, NotRegularFileReason()));
     // The replace must not sidestep a file's write protection.
-    if (::faccessat(AT_FDCWD, ProcPath(FPlace.File.Get()).constData(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(FPlace.File.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0 &&
+        (errno != EINVAL || ::faccessat(AT_FDCWD, ProcPath(FPlace.File.Get()).constData(), W_OK, AT_EACCESS) != 0))
         Fail(FileErrorFormat::Create, errno);
     if (link)
         FollowToFile();
@@ -252,66 +315,156 @@ void TFileWriter::Locate()
 void TFileWriter::FollowToFile()
 {
     char reached[PATH_MAX];
-    const ssize_t n = ::readlink(ProcPath(FPlace.File.Get()).constData(), reached, sizeof reached);
-    if (n < 0)
-        Fail(FileErrorFormat::Create, errno);
-    if (static_cast<std::size_t>(n) >= sizeof reached)
-        Fail(FileErrorFormat::Create, ENAMETOOLONG);
-    const QByteArray path(reached, static_cast<int>(n));
+    ssize_t n = ::readlink(ProcPath(FPlace.File.Get()).constData(), reached, sizeof reached);
+    QByteArray path;
+    if (n >= 0) {
+        if (static_cast<std::size_t>(n) >= sizeof reached)
+            Fail(FileErrorFormat::Create, ENAMETOOLONG);
+        path = QByteArray(reached, static_cast<int>(n));
+    } else {
+        if (HasProc())
+            Fail(FileErrorFormat::Create, errno);
+        // Without /proc the links are followed here, one at a time, as the system did.
+        QByteArray folder = FPlace.FolderText;
+        QByteArray name = FPlace.Name;
+        for (int hops = 0;; ++hops) {
+            if (hops == 40)
+                Fail(FileErrorFormat::Create, ELOOP);
+            const TFd at(OpenRetrying(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            struct stat st {};
+            if (at.Get() < 0 || ::fstatat(at.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                Fail(FileErrorFormat::Create, errno);
+            if (!S_ISLNK(st.st_mode))
+                break;
+            n = ::readlinkat(at.Get(), name.constData(), reached, sizeof reached);
+            if (n < 0)
+                Fail(FileErrorFormat::Create, errno);
+            if (static_cast<std::size_t>(n) >= sizeof reached)
+                Fail(FileErrorFormat::Create, ENAMETOOLONG);
+            const QByteArray target(reached, static_cast<int>(n));
+            const QByteArray next = target.startsWith('/') ? target : folder + "/" + target;
+            folder = DirectoryOf(next);
+            name = next.mid(next.lastIndexOf('/') + 1);
+        }
+        path = folder + "/" + name;
+    }
     FPlace.FolderText = DirectoryOf(path);
     FPlace.Name = path.mid(path.lastIndexOf('/') + 1);
     FPlace.Folder.Reset(OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat there {};
     if (FPlace.Folder.Get() < 0 ||
         ::fstatat(FPlace.Folder.Get(), FPlace.Name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        there.st_dev != FPlace.Stat.st_dev || there.st_ino != FPlace.Stat.st_ino)
+        !SameInode(there, FPlace.Stat))
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath,
                                        QStringLiteral("The file was moved while it was being saved.")));
 }
 
-// The one place the route is decided, from what can be known before a byte is written.
-TFileWriter::TRoute TFileWriter::ChooseRoute() const
+// Opens the file a descriptor holds anew: through /proc where it is there, else by its name in
+// its folder, checked to be the same file.
+int TFileWriter::Reopen(int fd, int flags) const
 {
-    if (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL))
-        // An append-only folder: a temporary file or copy left there could never be removed.
-        return TRoute::InPlaceCopyInTemporaryFolder;
-    if (FPlace.ThroughLink)
-        // A link naming no file yet: the file is made where it points.
-        return TRoute::InPlace;
-    if (!Exists())
-        return TRoute::Replace;
-    if (IsKernelFile(FPlace.File.Get()))
-        // A file of the kernel's (/proc, /sys): no temporary file or copy can stand for it, and
-        // what it says to a write is the answer.
-        return TRoute::KernelFile;
+    const int again = OpenRetrying(ProcPath(fd).constData(), flags);
+    if (again >= 0 || HasProc())
+        return again;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0)
+        return -1;
+    TFd named(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_NOFOLLOW));
+    if (named.Get() < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(named.Get(), &st) != 0)
+        return -1;
+    if (!SameInode(st, held)) {
+        errno = ESTALE;
+        return -1;
+    }
+    return named.Release();
+}
+
+int TFileWriter::OpenFoundForReading() const
+{
+    if (!Exists()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return Reopen(FPlace.File.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+// What the route depends on, looked at once.
+TFileWriter::TFacts TFileWriter::GatherFacts() const
+{
+    TFacts facts;
+    facts.Exists = Exists();
+    facts.ThroughLink = FPlace.ThroughLink;
+    facts.FolderAppendOnly = (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    if (!facts.Exists)
+        return facts;
     const struct stat &st = FPlace.Stat;
-    if (st.st_nlink > 1)
-        // A hard-linked file: its other names must see the new bytes.
-        return TRoute::InPlace;
-    if (IsMountPoint(FPlace.File.Get()))
-        // A bind-mounted file: a mount point cannot be renamed over.
-        return TRoute::InPlace;
+    facts.KernelFile = IsKernelFile(FPlace.File.Get());
+    facts.HardLinked = st.st_nlink > 1;
+    facts.MountPoint = IsMountPoint(FPlace.File.Get());
     struct stat folder {};
-    if (::fstat(FPlace.Folder.Get(), &folder) != 0)
-        // A folder that cannot be looked at.
-        return TRoute::InPlace;
+    facts.FolderKnown = ::fstat(FPlace.Folder.Get(), &folder) == 0;
+    if (!facts.FolderKnown)
+        return facts;
     const uid_t self = ::geteuid();
-    if (self != 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && folder.st_uid != self)
-        // Another user's file in a sticky folder: only its owner may replace it.
-        return TRoute::InPlace;
-    if (::faccessat(FPlace.Folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
-        // A folder we may not write to.
-        return TRoute::InPlaceCopyInTemporaryFolder;
-    if (!CanTakeOwner(st, folder))
-        // A file whose owner or group a new file could not take.
-        return TRoute::InPlace;
-    // A file of one name in a folder we may write to.
-    return TRoute::Replace;
+    facts.OthersFileInStickyFolder =
+        self != 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && folder.st_uid != self;
+    // root's alone: its bytes must never become readable by the user who planted the file,
+    // where the kernel refuses root's cat >. Another user writing a file shared with it (a 0666
+    // file of a third user) is writing what it was given to write, in place.
+    if (self == 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && st.st_uid != folder.st_uid) {
+        const int level = ProtectedRegular();
+        facts.ProtectedInStickyFolder = (level >= 1 && (folder.st_mode & S_IWOTH)) ||
+                                        (level >= 2 && (folder.st_mode & S_IWGRP));
+    }
+    facts.FolderWritable = ::faccessat(FPlace.Folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+    facts.OwnerTakeable = CanTakeOwner(st, folder);
+    return facts;
+}
+
+// The one place the route is decided, in this order.
+TFileWriter::TDecision TFileWriter::Decide(const TFacts &f)
+{
+    if (f.ProtectedInStickyFolder)
+        return {TRoute::Refused, TReason::ProtectedInStickyFolder};
+    if (f.FolderAppendOnly)
+        return {TRoute::InPlaceCopyInTemporaryFolder, TReason::AppendOnlyFolder};
+    if (f.ThroughLink)
+        return {TRoute::InPlace, TReason::LinkToNoFile};
+    if (!f.Exists)
+        return {TRoute::Replace, TReason::NewFile};
+    if (f.KernelFile)
+        return {TRoute::KernelFile, TReason::KernelFile};
+    if (f.HardLinked)
+        return {TRoute::InPlace, TReason::HardLinked};
+    if (f.MountPoint)
+        return {TRoute::InPlace, TReason::MountPoint};
+    if (!f.FolderKnown)
+        return {TRoute::InPlace, TReason::FolderUnknown};
+    if (f.OthersFileInStickyFolder)
+        return {TRoute::InPlace, TReason::OthersFileInStickyFolder};
+    if (!f.FolderWritable)
+        return {TRoute::InPlaceCopyInTemporaryFolder, TReason::FolderNotWritable};
+    if (!f.OwnerTakeable)
+        return {TRoute::InPlace, TReason::OwnerNotTakeable};
+    // Met on the way, where everything above allowed a replace.
+    if (f.TemporaryRefused)
+        return {TRoute::InPlaceCopyInTemporaryFolder, TReason::TemporaryRefused};
+    if (f.ReplaceRefused)
+        return {TRoute::InPlace, TReason::ReplaceRefused};
+    return {TRoute::Replace, TReason::SingleFile};
+}
+
+void TFileWriter::Redecide()
+{
+    FDecision = Decide(FFacts);
 }
 
 void TFileWriter::Begin()
 {
-    if (FRoute == TRoute::Replace)
+    if (FDecision.Route == TRoute::Replace)
         OpenTemporary();
     else
         OpenInPlace();
@@ -323,7 +476,9 @@ void TFileWriter::Begin()
 void TFileWriter::OpenTemporary()
 {
     const int folder = FPlace.Folder.Get();
-    FFd.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Exists() ? 0600 : 0666));
+    // Unnamed only where the system can give it a name at the end (through /proc).
+    if (HasProc())
+        FFd.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Exists() ? 0600 : 0666));
     FUnnamed = FFd.Get() >= 0;
     if (FUnnamed)
         return;
@@ -335,7 +490,8 @@ void TFileWriter::OpenTemporary()
         return;
     if (IsRefused(error) && Exists()) {
         // The folder looked writable and is not: the file itself may still be.
-        FRoute = TRoute::InPlaceCopyInTemporaryFolder;
+        FFacts.TemporaryRefused = true;
+        Redecide();
         OpenInPlace();
         return;
     }
@@ -350,7 +506,7 @@ void TFileWriter::OpenInPlace()
     // heed it.
     constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (Exists())
-        FFd.Reset(OpenRetrying(ProcPath(FPlace.File.Get()).constData(), flags));
+        FFd.Reset(Reopen(FPlace.File.Get(), flags));
     else
         FFd.Reset(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_CREAT, 0666));
     if (FFd.Get() < 0)
@@ -362,11 +518,13 @@ void TFileWriter::OpenInPlace()
         FFd.Reset(-1);
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath, NotRegularFileReason()));
     }
-    if (FRoute == TRoute::KernelFile)
+    if (FDecision.Route == TRoute::KernelFile)
         return;
     FOldSize = st.st_size;
-    if (FOldSize > 0)
-        KeepOldBytes();
+    if (!FCopy.isEmpty() && FKeptSize != FOldSize)
+        DropCopy(); // the file changed size since its bytes were copied
+    if (FOldSize > 0 && FCopy.isEmpty())
+        KeepOldBytes(nullptr);
     Reserve();
 }
 
@@ -377,19 +535,21 @@ int TFileWriter::CopyFolder() const
 
 // The copy of the old bytes that a crash in the middle of the overwrite falls back on: made
 // and flushed, name included, before the first byte of the file changes. It is for us alone.
-void TFileWriter::KeepOldBytes()
+void TFileWriter::KeepOldBytes(TContentHash *hash)
 {
-    const TFd source(OpenRetrying(ProcPath(FFd.Get()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // A file made through a link since it was found has no descriptor of its own yet.
+    const TFd source(Exists() ? OpenFoundForReading()
+                              : Reopen(FFd.Get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.Get() < 0)
         Fail(FileErrorFormat::Write, errno);
-    if (FRoute == TRoute::InPlaceCopyInTemporaryFolder)
+    if (FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder)
         UseTemporaryFolderForCopy();
     TFd copy;
     bool unnamed = false;
     for (;;) {
         const int folder = CopyFolder();
         // Unnamed while it fills, where the file system allows: a crash meanwhile leaves nothing.
-        copy.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        copy.Reset(HasProc() ? OpenAtRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
         unnamed = copy.Get() >= 0;
         const int error = unnamed ? 0 : UnderHiddenName(FPlace.Name, FCopy, [&](const char *name) {
             copy.Reset(OpenAtRetrying(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -403,7 +563,7 @@ void TFileWriter::KeepOldBytes()
         }
         Fail(FileErrorFormat::Write, error);
     }
-    CopyOldBytes(source.Get(), copy.Get());
+    CopyOldBytes(source.Get(), copy.Get(), hash);
     if (::fsync(copy.Get()) != 0 && errno != EINVAL)
         Fail(FileErrorFormat::Write, errno);
     if (unnamed) {
@@ -415,6 +575,10 @@ void TFileWriter::KeepOldBytes()
             Fail(FileErrorFormat::Write, error);
     }
     FlushFolder(CopyFolder());
+    // Locked while this save may need it: another instance that opens the file meanwhile
+    // leaves the copy alone (a killed save's lock goes with it).
+    (void)::flock(copy.Get(), LOCK_EX | LOCK_NB);
+    FCopyHeld.Reset(copy.Release());
 }
 
 void TFileWriter::UseTemporaryFolderForCopy()
@@ -434,11 +598,11 @@ QString TFileWriter::CopyText() const
     return QFile::decodeName(folder == "/" ? "/" + FCopy : folder + "/" + FCopy);
 }
 
-void TFileWriter::CopyOldBytes(int from, int to)
+void TFileWriter::CopyOldBytes(int from, int to, TContentHash *hash)
 {
     std::int64_t copied = 0;
-    bool plain = false; // copy_file_range refused: read and write
-    std::vector<char> buffer;
+    bool plain = hash != nullptr; // copy_file_range refused, or the bytes are hashed: read and write
+    std::vector<char> buffer(plain ? CopyBufferSize : 0);
     for (;;) {
         ssize_t n;
         if (!plain) {
@@ -451,6 +615,8 @@ void TFileWriter::CopyOldBytes(int from, int to)
             }
         } else {
             n = ReadRetrying(from, buffer.data(), buffer.size());
+            if (hash && n > 0)
+                hash->Add(buffer.data(), static_cast<std::size_t>(n));
             for (ssize_t done = 0; n > 0 && done < n;) {
                 const ssize_t w = WriteRetrying(to, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w <= 0)
@@ -469,6 +635,38 @@ void TFileWriter::CopyOldBytes(int from, int to)
     // A file that shrank under us is no whole copy.
     if (copied < FOldSize)
         Fail(FileErrorFormat::Write, EIO);
+    FKeptSize = copied;
+}
+
+void TFileWriter::DropCopy()
+{
+    if (!FCopy.isEmpty())
+        (void)::unlinkat(CopyFolder(), FCopy.constData(), 0);
+    FCopy.clear();
+    FCopyHeld.Reset(-1);
+    FKeptSize = -1;
+}
+
+bool TFileWriter::HashFound(std::uint64_t &hash)
+{
+    if (!Exists())
+        return false;
+    const bool inPlace = FDecision.Route == TRoute::InPlace || FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder;
+    if (inPlace && FPlace.Stat.st_size > 0 && FCopy.isEmpty()) {
+        TContentHash content;
+        FOldSize = FPlace.Stat.st_size;
+        try {
+            KeepOldBytes(&content);
+        } catch (const EFileError &) {
+            // Begin tries again and says why.
+            DropCopy();
+            return false;
+        }
+        hash = content.Value();
+        return true;
+    }
+    const TFd fd(OpenFoundForReading());
+    return fd.Get() >= 0 && HashOfOpenFile(fd.Get(), hash);
 }
 
 // Claims the space of the new bytes before the first one is written, so that a full disk is
@@ -492,7 +690,7 @@ void TFileWriter::Reserve()
     // A failed reservation may have grown the file part of the way: back to its own size, or
     // the file is no longer what it was.
     if (::ftruncate(fd, FOldSize) != 0) {
-        FTouched = FRoute != TRoute::Replace;
+        FTouched = FDecision.Route != TRoute::Replace;
         Fail(FileErrorFormat::Write, errno);
     }
     if (IsNoSpace(error))
@@ -507,7 +705,7 @@ void TFileWriter::Write(const char *data, std::size_t size)
             Fail(FileErrorFormat::Write, errno);
         if (n == 0)
             Fail(FileErrorFormat::Write, ENOSPC);
-        FTouched = FRoute != TRoute::Replace;
+        FTouched = FDecision.Route != TRoute::Replace;
         data += n;
         size -= static_cast<std::size_t>(n);
         FWritten += n;
@@ -516,7 +714,7 @@ void TFileWriter::Write(const char *data, std::size_t size)
 
 void TFileWriter::Commit()
 {
-    if (FRoute == TRoute::Replace)
+    if (FDecision.Route == TRoute::Replace)
         CommitReplace();
     else
         CommitInPlace();
@@ -552,7 +750,43 @@ void TFileWriter::CommitReplace()
     }
     // The rename follows the name at once: a crash between the two leaves the finished file
     // under its temporary name beside the old one. Closing the file, which has the file system
-    // let go of its spare blocks, waits until after.
+    // let go of its spare blocks, waits until after. In a folder others may write to, another
+    // user could have renamed a file of theirs over the temporary name: only our own file
+    // is renamed into place.
+    CheckStillOurs(FTemp);
+    if (!Exists()) {
+        // A new file never replaces a name that appeared after the look (another user's file
+        // in a shared folder): the save fails and says so. Where the file system cannot tell
+        // renames that replace from those that do not, the plain rename stands.
+        if (::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_NOREPLACE) == 0) {
+            if (!NameHoldsOurs(FPlace.Name)) {
+                // Another user's file, renamed over the temporary name: back where they put it.
+                (void)::renameat2(folder, FPlace.Name.constData(), folder, FTemp.constData(), RENAME_NOREPLACE);
+                CheckStillOurs(FTemp);
+            }
+            FinishReplace(true);
+            return;
+        }
+        if (errno == EEXIST)
+            throw EFileError(FileErrorText(FileErrorFormat::Create, FPath,
+                                           QStringLiteral("Another file of this name appeared while it was being saved.")));
+        if (errno != EINVAL)
+            Fail(FileErrorFormat::Write, errno);
+    }
+    if (Exists() && ::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_EXCHANGE) == 0) {
+        // Exchanged rather than renamed over, so that a file another user renamed over the
+        // temporary name meanwhile is found before the old file is gone: exchanged back, the
+        // old file stands and the save says so. Otherwise the old file, now under the
+        // temporary name, goes.
+        if (!NameHoldsOurs(FPlace.Name)) {
+            (void)::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_EXCHANGE);
+            CheckStillOurs(FTemp);
+        }
+        (void)::unlinkat(folder, FTemp.constData(), 0);
+        FinishReplace(true);
+        return;
+    }
+    // Where the file system cannot exchange, or the exchange is refused, a plain rename.
     if (::renameat(folder, FTemp.constData(), folder, FPlace.Name.constData()) != 0) {
         const int error = errno;
         // The target refuses to be replaced (a file on another device behind the same name, a
@@ -565,11 +799,41 @@ void TFileWriter::CommitReplace()
         FallBackInPlace();
         return;
     }
+    FinishReplace(false);
+}
+
+bool TFileWriter::NameHoldsOurs(const QByteArray &name) const
+{
+    struct stat ours {}, named {};
+    return ::fstat(FFd.Get(), &ours) == 0 &&
+           ::fstatat(FPlace.Folder.Get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameInode(ours, named);
+}
+
+// The name in the file's folder still holds the file we wrote (by device and inode); otherwise
+// the save fails and says so, rather than leave another program's bytes as the file.
+void TFileWriter::CheckStillOurs(const QByteArray &name)
+{
+    if (NameHoldsOurs(name))
+        return;
+    const QString where = QFile::decodeName(FPlace.FolderText + "/" + name);
+    FTemp.clear(); // not ours to remove
+    throw EFileError(FileErrorText(FileErrorFormat::Write, FPath,
+                                   QStringLiteral("Another program put a file of its own at \"%1\" while "
+                                                  "the file was being saved; the file was left as it was.")
+                                       .arg(where)));
+}
+
+// checked: the name was seen to hold the new file already.
+void TFileWriter::FinishReplace(bool checked)
+{
     FTemp.clear();
+    if (!checked)
+        CheckStillOurs(FPlace.Name);
     if (::fstat(FFd.Get(), &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
     CloseChecked();
-    FlushFolder(folder);
+    FlushFolder(FPlace.Folder.Get());
 }
 
 bool TFileWriter::TakeOverMetadata()
@@ -583,7 +847,9 @@ bool TFileWriter::TakeOverMetadata()
         return false;
     // Attributes before the mode: setting an ACL sets the group bits from its mask, and the
     // file's own mode then agrees with it again.
-    if (!CopyExtendedAttributes(ProcPath(FPlace.File.Get()), fd))
+    if (!CopyExtendedAttributes(HasProc() ? ProcPath(FPlace.File.Get()) : FPlace.FolderText + "/" + FPlace.Name, fd))
+        return false;
+    if (!TakeOverFlags())
         return false;
     const mode_t wanted = old.st_mode & 07777;
     if (::fstat(fd, &temp) != 0)
@@ -594,6 +860,23 @@ bool TFileWriter::TakeOverMetadata()
         return true;
     // Some file systems (FAT) refuse mode changes but give every file the same mode anyway.
     return ::fstat(fd, &temp) == 0 && (temp.st_mode & 07777) == wanted;
+}
+
+// The file's flags that its owner may set and that a write in place (cat >) keeps: no dump, no
+// access times, synchronous writes, compression. A file whose flags cannot be read keeps none
+// to lose; flags the new file cannot take send the save in place.
+bool TFileWriter::TakeOverFlags()
+{
+    constexpr int kept = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_NOCOMP_FL;
+    const TFd old(OpenFoundForReading());
+    int flags = 0;
+    if (old.Get() < 0 || ::ioctl(old.Get(), FS_IOC_GETFLAGS, &flags) != 0 || (flags & kept) == 0)
+        return true;
+    int own = 0;
+    if (::ioctl(FFd.Get(), FS_IOC_GETFLAGS, &own) != 0)
+        return false;
+    const int wanted = own | (flags & kept);
+    return wanted == own || ::ioctl(FFd.Get(), FS_IOC_SETFLAGS, &wanted) == 0;
 }
 
 // The replace could not be finished: the file is written in place from the temporary file,
@@ -612,7 +895,8 @@ void TFileWriter::FallBackInPlace()
     }
     FUnnamed = false;
     const TFd source(FFd.Release());
-    FRoute = TRoute::InPlace;
+    FFacts.ReplaceRefused = true;
+    Redecide();
     RewriteInPlaceFrom(source.Get());
 }
 
@@ -643,7 +927,7 @@ void TFileWriter::CommitInPlace()
     // Only now that every new byte is on disk does the old tail go.
     if (::fstat(fd, &FFinal) != 0)
         Fail(FileErrorFormat::Write, errno);
-    if (FFinal.st_size != FWritten && FRoute != TRoute::KernelFile) {
+    if (FFinal.st_size != FWritten && FDecision.Route != TRoute::KernelFile) {
         if (::ftruncate(fd, FWritten) != 0 || ::fsync(fd) != 0 || ::fstat(fd, &FFinal) != 0)
             Fail(FileErrorFormat::Write, errno);
     }
@@ -658,7 +942,7 @@ void TFileWriter::CloseChecked()
 }
 
 // The copy has done its work once the new bytes are on disk. One that cannot be removed is
-// said, never left without a word.
+// said, never left without a word: the save itself is done, so it is a warning.
 void TFileWriter::RemoveCopy()
 {
     if (FCopy.isEmpty())
@@ -667,11 +951,12 @@ void TFileWriter::RemoveCopy()
         const int error = errno;
         const QString copy = CopyText();
         FCopy.clear();
-        throw EFileError(QStringLiteral("The file \"%1\" was saved, but the copy of its old bytes "
-                                        "\"%2\" could not be removed. %3")
-                             .arg(FPath, copy, QString::fromLocal8Bit(std::strerror(error))));
+        FWarning = QStringLiteral("The file \"%1\" was saved, but the copy of its old bytes "
+                                  "\"%2\" could not be removed. %3")
+                       .arg(FPath, copy, QString::fromLocal8Bit(std::strerror(error)));
     }
     FCopy.clear();
+    FCopyHeld.Reset(-1);
 }
 
 // After a failure (or a save never committed): the temporary file goes, and so does the copy
@@ -686,6 +971,7 @@ void TFileWriter::RemoveUnfinished()
         (void)::unlinkat(CopyFolder(), FCopy.constData(), 0);
     FTemp.clear();
     FCopy.clear();
+    FCopyHeld.Reset(-1);
 }
 
 void TFileWriter::Fail(const char *format, int error)
@@ -697,4 +983,39 @@ void TFileWriter::Fail(const char *format, int error)
     else if (FTouched)
         text += QStringLiteral(". The file on disk may be incomplete.");
     throw EFileError(text);
+}
+
+QStringList TFileWriter::AccountForLeftCopies(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    const QByteArray prefix = "." + name + ".quarn-";
+    QStringList kept;
+    for (const QByteArray &folderText : {DirectoryOf(target), QFile::encodeName(QDir::tempPath())}) {
+        const TFd folder(OpenRetrying(folderText.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() < 0)
+            continue;
+        const QStringList entries = QDir(QFile::decodeName(folderText))
+                                        .entryList({QFile::decodeName(prefix) + "??????"},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &entry : entries) {
+            const QByteArray copyName = QFile::encodeName(entry);
+            const TFd copy(OpenAtRetrying(folder.Get(), copyName.constData(),
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat st {};
+            // Only a file this program made: ours, for us alone, of one name.
+            if (copy.Get() < 0 || ::fstat(copy.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || st.st_nlink != 1)
+                continue;
+            // A save still running holds its copy locked.
+            if (::flock(copy.Get(), LOCK_SH | LOCK_NB) != 0)
+                continue;
+            const TFd file(OpenRetrying(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (file.Get() >= 0 && SameBytes(file.Get(), copy.Get()) &&
+                ::unlinkat(folder.Get(), copyName.constData(), 0) == 0)
+                continue;
+            kept << QFile::decodeName(folderText == "/" ? "/" + copyName : folderText + "/" + copyName);
+        }
+    }
+    return kept;
 }

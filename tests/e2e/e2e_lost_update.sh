@@ -24,22 +24,6 @@ expect_no_window() {
         fail "a window titled \"$1\" is shown"
 }
 
-# Prints the id of a shown window titled TITLE other than the window OLD, once there is one.
-wait_other_window() {
-    local title="$1" old="$2" w i
-    for ((i = 0; i < E2E_WAIT; i++)); do
-        for w in $(xdotool search --onlyvisible --name "$(title_pattern "$title")" 2>/dev/null || true); do
-            if [ "$w" != "$old" ] && [ "$(icccm_title "$w")" = "$title" ]; then
-                echo "$w"
-                return
-            fi
-        done
-        expect_running
-        sleep 0.1
-    done
-    fail "no second window titled \"$title\" showed"
-}
-
 # Answers the question that shows next with KEY.
 answer() {
     local box

@@ -253,6 +253,22 @@ wait_toplevel() {
     fail "no Wayland window titled \"$1\" was drawn"
 }
 
+# Prints the id of a shown window titled TITLE other than the window OLD, once there is one.
+wait_other_window() {
+    local title="$1" old="$2" w i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        for w in $(xdotool search --onlyvisible --name "$(title_pattern "$title")" 2>/dev/null || true); do
+            if [ "$w" != "$old" ] && [ "$(icccm_title "$w")" = "$title" ]; then
+                echo "$w"
+                return
+            fi
+        done
+        expect_running
+        sleep 0.1
+    done
+    fail "no second window titled \"$title\" showed"
+}
+
 # Waits until no window titled TITLE is shown any more.
 wait_no_window() {
     local title="$1" i

@@ -10,8 +10,12 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray Native(const QString &path)
 {
@@ -65,4 +69,19 @@ TMount::~TMount()
 bool TMount::Remount(const char *options)
 {
     return ::mount(Type.constData(), Where.constData(), Type.constData(), MS_REMOUNT, options) == 0;
+}
+
+bool SetAppendOnly(const QString &folder, bool on)
+{
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
 }

@@ -8,6 +8,28 @@
 #include <QByteArray>
 #include <QString>
 
+// An environment variable set for one test.
+struct TEnvironment {
+    TEnvironment(const char *name, const QByteArray &value) : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvironment()
+    {
+        if (Had)
+            qputenv(Name, Old);
+        else
+            qunsetenv(Name);
+    }
+    const char *Name;
+    QByteArray Old;
+    bool Had;
+};
+
+// Sets or clears a folder's append-only flag; false where it cannot (needs root and a file
+// system with the flag).
+bool SetAppendOnly(const QString &folder, bool on);
+
 // A path as the system takes it.
 QByteArray Native(const QString &path);
 // The file's permission bits (those chmod sets).
