@@ -106,10 +106,16 @@ still_colouring "the key was taken"
 stop
 yes "$block" | head -c $((mib * 1024 * 1024)) >"$file" || true
 
-# Right after opening: the top as first painted, then the end.
-start_big
-top_now="$(settled_shot top-now busy)"
-still_colouring "the first paint was shot"
+# Right after opening: the top as first painted, then the end. The shot waits for the window to
+# hold still, which on a busy machine can outlast the colouring: then the shot proves nothing,
+# and the step is taken again (three times at most).
+for ((attempt = 1; ; attempt++)); do
+    start_big
+    top_now="$(settled_shot top-now busy)"
+    coloured || break
+    [ "$attempt" -lt 3 ] || still_colouring "the first paint was shot"
+    stop
+done
 keys ctrl+End
 wait_coloured
 end_now="$(settled_shot end-now)"
