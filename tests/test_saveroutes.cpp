@@ -281,8 +281,12 @@ private slots:
         child.setProcessEnvironment(WithoutLeakCheck());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QStringLiteral("unshare"),
-                    {"--mount", "--propagation", "private", "sh", "-c",
-                     "umask 077 && umount -l /proc && exec \"$0\" noproc \"$1\"",
+                    // /proc, not the whole tree, is made private before it goes: in a chroot
+                    // the root is no mount point and cannot be made private, and a shared /proc
+                    // would take the unmount back out to the machine.
+                    {"--mount", "--propagation", "unchanged", "sh", "-c",
+                     "mount --make-rprivate /proc && umount -l /proc || exit 77; "
+                     "umask 077 && exec \"$0\" noproc \"$1\"",
                      QCoreApplication::applicationFilePath(), folder});
         QVERIFY(child.waitForFinished(120000));
         if (child.exitCode() == 77)
