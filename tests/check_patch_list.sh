@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The configure-time check of the engine's patches (engine/PatchList.cmake) passes on ENGINE_DIR
-# as it stands, and refuses a copy of it with an unlisted patch added, and one with a listed
-# patch missing.
+# The configure-time check of the engine's patches (engine/PatchList.cmake) passes on the patch
+# folder as it stands, and refuses copies of it with an unlisted patch added, with a listed
+# patch missing, without the reference marker, and with a patch whose header lacks a field.
 set -euo pipefail
 engine=$1
-cmake -DENGINE_DIR="$engine" -P "$engine/PatchList.cmake"
+check() { cmake -DPATCH_DIR="$1" -P "$engine/PatchList.cmake"; }
+check "$engine/patches"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cp "$engine/fetch.sh" "$scratch/"
-for patch in "$engine"/*.patch; do : > "$scratch/$(basename "$patch")"; done
+refuse() {
+    if check "$scratch" 2>/dev/null; then
+        echo "$1 was let through"
+        exit 1
+    fi
+    rm -rf "$scratch"/*
+    cp "$engine/patches"/* "$scratch/"
+}
+cp "$engine/patches"/* "$scratch/"
 : > "$scratch/unlisted.patch"
-if cmake -DENGINE_DIR="$scratch" -P "$engine/PatchList.cmake" 2>/dev/null; then
-    echo "an unlisted patch was let through"
-    exit 1
-fi
-rm "$scratch/unlisted.patch"
-rm "$(ls "$scratch"/*.patch | head -n1)"
-if cmake -DENGINE_DIR="$scratch" -P "$engine/PatchList.cmake" 2>/dev/null; then
-    echo "a listed patch that is missing was let through"
-    exit 1
-fi
-echo "patch list and patches agree"
+refuse "an unlisted patch"
+rm "$scratch/$(grep -m1 '^[^#]' "$scratch/series")"
+refuse "a listed patch that is missing"
+sed -i '/^# reference:/d' "$scratch/series"
+refuse "a series without the reference marker"
+first=$(grep -m1 '^[^#]' "$scratch/series")
+sed -i '/^Forwarded:/d' "$scratch/$first"
+refuse "a patch without a Forwarded field"
+echo "series and patches agree"
