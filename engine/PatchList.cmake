@@ -2,7 +2,9 @@
 # Every patch in engine/patches is in its series file, every patch the series names is there, and
 # the series marks where the reference engine is taken ("# reference:"): a patch added without
 # its line in the series would otherwise be silently left unapplied. Each patch also carries its
-# header (Description, Forwarded, Last-Update) before its first change. Fails the configure,
+# header (Description, Forwarded, Last-Update) before its first change, and the patches after
+# the marker leave the Qt layer (src/) alone: the reference engine is built with the patched
+# one's Qt layer (engine/CMakeLists.txt). Fails the configure,
 # naming the patch. Also runs as a script: cmake -DPATCH_DIR=folder -P PatchList.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
     cmake_minimum_required(VERSION 3.16)
@@ -16,6 +18,7 @@ function(QsciCheckPatchList dir)
     endif()
     file(STRINGS ${dir}/series lines)
     set(listed "")
+    set(after "")
     set(marked FALSE)
     foreach(line ${lines})
         if(line MATCHES "^# reference:")
@@ -25,6 +28,9 @@ function(QsciCheckPatchList dir)
                 message(FATAL_ERROR "engine/patches/series names ${line} twice")
             endif()
             list(APPEND listed ${line})
+            if(marked)
+                list(APPEND after ${line})
+            endif()
         endif()
     endforeach()
     if(NOT marked)
@@ -41,8 +47,12 @@ function(QsciCheckPatchList dir)
         if(NOT name IN_LIST present)
             message(FATAL_ERROR "engine/patches/series lists ${name}, which does not exist")
         endif()
-        # The header is what comes before the first file's change.
         file(READ ${dir}/${name} text)
+        if(name IN_LIST after AND text MATCHES "\n\\+\\+\\+ b/src/")
+            message(FATAL_ERROR "engine/patches/${name} changes the Qt layer (src/), which the "
+                                "reference engine shares: move it before the \"# reference:\" line")
+        endif()
+        # The header is what comes before the first file's change.
         string(FIND "${text}" "\n---" cut)
         if(cut GREATER -1)
             string(SUBSTRING "${text}" 0 ${cut} text)

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The configure-time check of the engine's patches (engine/PatchList.cmake) passes on the patch
 # folder as it stands, and refuses copies of it with an unlisted patch added, with a listed
-# patch missing, without the reference marker, and with a patch whose header lacks a field.
+# patch missing, without the reference marker, with a patch whose header lacks a field, and with
+# a patch after the marker that changes the Qt layer.
 set -euo pipefail
 engine=$1
 check() { cmake -DPATCH_DIR="$1" -P "$engine/PatchList.cmake"; }
@@ -27,4 +28,7 @@ refuse "a series without the reference marker"
 first=$(grep -m1 '^[^#]' "$scratch/series")
 sed -i '/^Forwarded:/d' "$scratch/$first"
 refuse "a patch without a Forwarded field"
+last=$(grep '^[^#]' "$scratch/series" | tail -n1)
+printf -- '--- a/src/ScintillaQt.cpp\n+++ b/src/ScintillaQt.cpp\n' >> "$scratch/$last"
+refuse "a patch after the marker that changes the Qt layer"
 echo "series and patches agree"
