@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fetches Debian's qscintilla2 source package (the version of Debian 12's binary package) with
+# Fetches Debian's qscintilla2 source package (the version of the machine's Debian release) with
 # apt's own source download, so apt verifies it against the signed archive index, unpacks it with
 # dpkg-source (Debian's own patches applied) and applies our patches in the order of
 # patches/series. The result is cached:
@@ -19,7 +19,24 @@
 # download and is thrown away.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-version=2.13.3+dfsg-3
+
+# The source version of the machine's own Debian release, so that apt finds it in the archive
+# the machine uses. Where the two sources differ in lines a patch changes, that patch has a
+# variant for each, named after the upstream version: the series names it with "$upstream".
+# QUARN_OS_RELEASE names another os-release file (the tests use it).
+release=$(. "${QUARN_OS_RELEASE:-/etc/os-release}" 2>/dev/null && echo "${VERSION_ID:-}")
+case "$release" in
+    12) version=2.13.3+dfsg-3 ;;
+    13) version=2.14.1+dfsg-1 ;;
+    *)
+        echo "engine/fetch.sh: no qscintilla2 source version is known for Debian release" \
+             "'${release:-unknown}'; known are 2.13.3+dfsg-3 (Debian 12) and" \
+             "2.14.1+dfsg-1 (Debian 13)" >&2
+        exit 1
+        ;;
+esac
+upstream=${version%%+*}
+
 series="$here/patches/series"
 reference_marker='# reference:'
 # The series: a patch a line in the order they apply, "#" lines are comments, and the marker
@@ -30,7 +47,7 @@ while IFS= read -r line; do
     case $line in
     "$reference_marker"*) reference_at=${#patches[@]} ;;
     ''|'#'*) ;;
-    *) patches+=("$here/patches/$line") ;;
+    *) patches+=("$here/patches/${line//\$upstream/$upstream}") ;;
     esac
 done < "$series"
 if [ "$reference_at" -lt 0 ]; then

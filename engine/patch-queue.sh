@@ -7,15 +7,21 @@
 #                               a commit per patch (tag "reference" where the series marks it)
 #   patch-queue.sh export DIR   writes DIR's commits after "debian" back into patches/, one file
 #                               per commit (git format-patch), and patches/series in their order
+#   patch-queue.sh export DIR NAME
+#                               writes only the commit of patch NAME: a variant of a patch for
+#                               another source version, from an import of that version (the
+#                               series itself is exported from the oldest source's)
 # A commit's patch file is named by its "Gbp-Pq: Name" trailer, which import adds and export
-# leaves out of the file.
+# leaves out of the file. A series line with "$upstream" names a patch with a variant for each
+# source version: DIR holds the one of its version, and export leaves the others as they are.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 patches="$here/patches"
 marker='# reference:'
-usage() { echo "usage: $0 import|export DIR" >&2; exit 2; }
-[ $# -eq 2 ] || usage
+usage() { echo "usage: $0 import DIR | export DIR [NAME]" >&2; exit 2; }
+[ $# -eq 2 ] || { [ $# -eq 3 ] && [ "$1" = export ]; } || usage
 dir=$2
+only=${3:-}
 
 case $1 in
 import)
@@ -24,6 +30,7 @@ import)
     src=$("$here/fetch.sh")
     version=$(basename "$(dirname "$src")")
     version=${version#qscintilla2-}
+    upstream=${version%%+*}
     cache=$(dirname "$(dirname "$src")")
     dpkg-source -x "$cache/download-$version"/qscintilla2_*.dsc "$dir" >&2
     cd "$dir"
@@ -36,8 +43,15 @@ import)
         "$marker"*) git tag reference ;;
         ''|'#'*) ;;
         *)
-            git am -q "$patches/$line"
-            git log -1 --format=%B | git interpret-trailers --trailer "Gbp-Pq: Name $line" |
+            name=${line//\$upstream/$upstream}
+            # git am takes a patch only where every context line matches; the source of
+            # another release may differ in one, as patch (fetch.sh) allows.
+            if ! git am -q "$patches/$name" 2>/dev/null; then
+                patch -p1 --forward --no-backup-if-mismatch --quiet < "$patches/$name"
+                git add -A
+                GIT_EDITOR=true git am -q --continue
+            fi
+            git log -1 --format=%B | git interpret-trailers --trailer "Gbp-Pq: Name $name" |
                 git commit -q --amend -F -
             ;;
         esac
@@ -47,7 +61,30 @@ import)
     ;;
 export)
     cd "$dir"
+    # The version DIR was imported from names its variants.
+    version=$(git log -1 --format=%s refs/tags/debian -- | sed -n 's/^qscintilla2 \([^ ]*\) as Debian ships it$/\1/p')
+    [ -n "$version" ] || { echo "$dir: its \"debian\" commit names no version" >&2; exit 1; }
+    upstream=${version%%+*}
+    if [ -n "$only" ]; then
+        for commit in $(git rev-list debian..HEAD); do
+            name=$(git log -1 --format='%(trailers:key=Gbp-Pq,valueonly)' "$commit" | sed -n 's/^Name //p')
+            if [ "$name" = "$only" ]; then
+                git format-patch -1 --stdout --keep-subject --no-signature --zero-commit "$commit" |
+                    grep -v '^Gbp-Pq: Name ' > "$patches/$name"
+                echo "exported $name into $patches"
+                exit 0
+            fi
+        done
+        echo "$dir has no commit named $only" >&2
+        exit 1
+    fi
     reference=$(git rev-parse reference)
+    # A rebase leaves tags on the commits it replaced.
+    if ! git merge-base --is-ancestor "$reference" HEAD || [ "$reference" = "$(git rev-parse HEAD)" ]; then
+        echo "the tag \"reference\" is not on the branch before its tip: set it on the last commit" \
+             "before the long-line work (git tag -f reference <commit>)" >&2
+        exit 1
+    fi
     new=$(mktemp -d)
     trap 'rm -rf "$new"' EXIT
     # The header of the series stays as it is: every comment line before the first patch.
@@ -61,9 +98,22 @@ export)
         fi
         git format-patch -1 --stdout --keep-subject --no-signature --zero-commit "$commit" |
             grep -v '^Gbp-Pq: Name ' > "$new/$name"
-        echo "$name" >> "$new/series"
+        # The series keeps a variant's line as it was.
+        line=$name
+        while IFS= read -r old; do
+            case $old in
+            *'$upstream'*) [ "${old//\$upstream/$upstream}" != "$name" ] || line=$old ;;
+            esac
+        done < "$patches/series"
+        echo "$line" >> "$new/series"
     done
-    rm -f "$patches"/*.patch
+    # The patches of the old series go (this version's variants among them), the new ones come.
+    while IFS= read -r old; do
+        case $old in
+        ''|'#'*) ;;
+        *) rm -f "$patches/${old//\$upstream/$upstream}" ;;
+        esac
+    done < "$patches/series"
     cp "$new"/* "$patches/"
     echo "exported $(grep -c '^[^#]' "$patches/series") patches into $patches"
     ;;
