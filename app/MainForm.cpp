@@ -2,8 +2,9 @@
 #include "app/MainForm.h"
 
 #include "app/Commands.h"
-#include "app/TFileDropTarget.h"
 #include "app/MenuBuilder.h"
+#include "app/TFileDropTarget.h"
+#include "app/WindowPlace.h"
 #include "documents/TDocumentTabSync.h"
 #include "documents/TFileCommands.h"
 #include "editor/FileNamePart.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <exception>
@@ -74,6 +77,40 @@ TfMain::~TfMain()
     sMain->OnUriDropped = nullptr;
 }
 
+void TfMain::PlaceOnScreen()
+{
+    const QScreen *at = QGuiApplication::screenAt(geometry().topLeft());
+    if (!at)
+        at = QGuiApplication::primaryScreen();
+    if (!at)
+        return;
+    // The place of the frame: a window manager puts the frame's top left corner there.
+    const QRect fitted = FitInside(geometry(), at->availableGeometry());
+    resize(fitted.size());
+    move(fitted.topLeft());
+    // A window manager puts its frame around the window a moment after it shows: the frame is
+    // looked for every tenth of a second for three seconds, and kept inside once found. Where
+    // none comes, the place is final.
+    auto *look = new QTimer(this);
+    look->setInterval(100);
+    connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        if (frame == client && ++tries < 30)
+            return;
+        look->deleteLater();
+        const QScreen *shown = screen();
+        if (!isVisible() || !shown)
+            return;
+        const QRect fitted = FitInside(frame, shown->availableGeometry());
+        if (fitted != frame) {
+            resize(client.size() - (frame.size() - fitted.size()));
+            move(fitted.topLeft());
+        }
+    });
+    look->start();
+}
+
 const TOpenFiles &TfMain::OpenFiles() const
 {
     return FDocuments->OpenFiles();
@@ -121,6 +158,8 @@ void TfMain::UpdateCaption(const QString &fileName)
     // it stands, so a file named x[*]y.txt keeps its name in the caption.
     setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
     SetApplicationTitle(caption);
+    // A screen reader names the text it reads after the document it belongs to.
+    sMain->setAccessibleName(FileNamePart(fileName));
 }
 
 QMenu *TfMain::createPopupMenu()

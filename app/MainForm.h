@@ -120,6 +120,10 @@ public:
 
     // Gives the keyboard back to the editor, as every command does when it ends.
     void FocusEditor();
+    // Before the window is first shown: keeps the design place where the screen's free area
+    // has room for it, and otherwise moves the window, then shrinks it, until it lies inside;
+    // once a window manager has put its frame around the window, the frame is kept inside too.
+    void PlaceOnScreen();
 
     QMenu *createPopupMenu() override;
     // Whether the window is asking its close questions right now.

@@ -190,6 +190,11 @@ void BuildToolbars(TfMain &window)
             if (action->menu())
                 if (auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(action)))
                     button->setPopupMode(QToolButton::InstantPopup);
+        // The chevron that shows the buttons a short toolbar has no room for is a toggle
+        // button of Qt's with no text: a screen reader would meet an unnamed check box.
+        const QString chevronName = QStringLiteral("qt_toolbar_ext_button");
+        if (auto *chevron = toolbar->findChild<QToolButton *>(chevronName))
+            chevron->setAccessibleName(QStringLiteral("More Buttons"));
         auto *gate = new TDockedToolTipGate(toolbar);
         toolbar->installEventFilter(gate);
         // Its buttons, but not the drop-down's menu, which is a child of the toolbar too.

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TMenuBar.h"
 
+#include "editor/Mnemonic.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QActionEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
@@ -12,8 +17,104 @@
 
 #include <algorithm>
 
+namespace {
+
+// A title of the menu bar as assistive technology sees it, where it is drawn: on a further line
+// when the titles wrap, where Qt's own would tell the place the title has on Qt's one line.
+class TMenuTitleAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TMenuTitleAccessible(TMenuBar *bar, QAction *title) : FBar(bar), FTitle(title) {}
+
+    bool isValid() const override { return FBar && FTitle; }
+    QObject *object() const override { return FTitle; }
+    QWindow *window() const override { return FBar ? FBar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(FBar.data());
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && isValid() && FTitle->menu()
+                   ? QAccessible::queryAccessibleInterface(FTitle->menu())
+                   : nullptr;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return isValid() && FTitle->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child == this->child(0) ? 0 : -1;
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.invisible = !FBar->isVisible() || !FTitle->isVisible();
+        s.disabled = !FTitle->isEnabled();
+        s.focused = FBar->activeAction() == FTitle;
+        s.hasPopup = FTitle->menu() != nullptr;
+        return s;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect title = FBar->TitleRect(FTitle);
+        return {FBar->mapToGlobal(title.topLeft()), title.size()};
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return isValid() && t == QAccessible::Name ? StripMnemonic(FTitle->text()) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                 : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (isValid() && (name == pressAction() || name == showMenuAction()))
+            FBar->setActiveAction(FTitle);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<TMenuBar> FBar;
+    QPointer<QAction> FTitle;
+};
+
+// Qt's menu bar asks for each title's interface by its action: a title of this bar gets the one
+// above.
+QAccessibleInterface *MenuTitleFactory(const QString &className, QObject *object)
+{
+    auto *title = className == QLatin1String("QAction") ? qobject_cast<QAction *>(object) : nullptr;
+    if (!title)
+        return nullptr;
+    for (QObject *owner : title->associatedObjects())
+        if (auto *bar = qobject_cast<TMenuBar *>(owner))
+            if (bar->actions().contains(title))
+                return new TMenuTitleAccessible(bar, title);
+    return nullptr;
+}
+
+} // namespace
+
 TMenuBar::TMenuBar(QWidget *parent) : QMenuBar(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(MenuTitleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     // Qt's bar puts the titles its line has no room for behind an extension button; here they
     // are on further lines, and the button takes no room.
     if (auto *extension = findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button")))

@@ -2,7 +2,9 @@
 #include "app/TQtPrompts.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,6 +43,35 @@ protected:
     }
 };
 
+// Tells a listed file's type and picture by its name alone. Qt's own provider reads a file's
+// first bytes whenever its name leaves the type open, and the dialog asks it, on the window's
+// thread, about every file it lists: one read that never ends (/proc/kmsg, a file on a network
+// or FUSE file system whose server has stopped answering) froze the whole window. A folder is
+// listed without opening any of its files.
+class TNameIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        // Matched by the name's patterns only: this call never touches the file.
+        const QList<QMimeType> byName = FMimeTypes.mimeTypesForFileName(info.fileName());
+        const QMimeType mime =
+            byName.isEmpty()
+                ? FMimeTypes.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                : byName.first();
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase FMimeTypes;
+};
+
 } // namespace
 
 void ConfigureFileDialog(QFileDialog &qt, const TFileDialog &dialog)
@@ -55,6 +86,9 @@ void ConfigureFileDialog(QFileDialog &qt, const TFileDialog &dialog)
     qt.setOption(QFileDialog::DontConfirmOverwrite, !dialog.ConfirmOverwrite);
     qt.setOption(QFileDialog::ReadOnly, false);
     qt.setSizeGripEnabled(true);
+    // Lives as long as the program: a dialog's file list may still ask it while it closes.
+    static TNameIconProvider names;
+    qt.setIconProvider(&names);
     if (!dialog.FileName.isEmpty())
         qt.selectFile(dialog.FileName);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TToolbarWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -11,7 +12,10 @@
 #include <algorithm>
 
 TToolbarWindow::TToolbarWindow(QMainWindow &window, QToolBar &toolbar)
-    : QWidget(&window, Qt::Tool | Qt::FramelessWindowHint), FWindow(window), FToolbar(toolbar)
+    // It never takes the keyboard: a click on one of its buttons, or on its title, leaves typing
+    // with the editor, and a window manager does not give it the focus either.
+    : QWidget(&window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      FWindow(window), FToolbar(toolbar)
 {
     setObjectName(toolbar.objectName() + QStringLiteral("Window"));
     setWindowTitle(toolbar.windowTitle());
@@ -60,6 +64,9 @@ void TToolbarWindow::Float()
     const QSize size =
         sizeHint().expandedTo(at.size() + QSize(2 * Border, 2 * Border + TitleHeight()));
     setGeometry(QRect(at.topLeft() - QPoint(Border, Border + TitleHeight()), size));
+    // The toolbar still has the place it had as a window of its own; floated again at the size
+    // the window already has, no resize would bring it under the title.
+    PlaceToolbar();
     FClosed = false;
     show();
     // Qt gave the floating strip the keyboard; the editor takes it back.
@@ -101,12 +108,17 @@ void TToolbarWindow::ApplicationStateChanged(Qt::ApplicationState state)
     }
 }
 
-void TToolbarWindow::resizeEvent(QResizeEvent *)
+void TToolbarWindow::PlaceToolbar()
 {
     const QRect title = TitleRect();
     if (FToolbar.parentWidget() == this)
         FToolbar.setGeometry(Border, title.bottom() + 1, width() - 2 * Border,
                              height() - title.bottom() - 1 - Border);
+}
+
+void TToolbarWindow::resizeEvent(QResizeEvent *)
+{
+    PlaceToolbar();
 }
 
 void TToolbarWindow::paintEvent(QPaintEvent *)
@@ -164,9 +176,9 @@ void TToolbarWindow::mousePressEvent(QMouseEvent *event)
     } else if (CloseButtonRect().contains(pos)) {
         FPressedClose = true;
     } else if (TitleRect().contains(pos)) {
-        if (handle && handle->startSystemMove())
-            return;
-        FMoving = true;
+        // The move starts once the mouse goes further than a click would: a window manager
+        // that moved the window from the press on would take the clicks of a double-click.
+        FTitlePressed = true;
         FGrab = event->globalPosition().toPoint() - this->pos();
     }
 }
@@ -174,6 +186,13 @@ void TToolbarWindow::mousePressEvent(QMouseEvent *event)
 void TToolbarWindow::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if (FTitlePressed && (event->buttons() & Qt::LeftButton) &&
+        (global - this->pos() - FGrab).manhattanLength() >= QApplication::startDragDistance()) {
+        FTitlePressed = false;
+        QWindow *handle = windowHandle();
+        if (!handle || !handle->startSystemMove())
+            FMoving = true;
+    }
     if (FMoving) {
         move(global - FGrab);
     } else if (FResizing) {
@@ -213,6 +232,7 @@ void TToolbarWindow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     FResizing = {};
+    FTitlePressed = false;
     if (FPressedClose) {
         FPressedClose = false;
         if (CloseButtonRect().contains(event->position().toPoint()))

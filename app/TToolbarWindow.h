@@ -49,6 +49,7 @@ private:
     static constexpr int Border = 3; // the edge that resizes the window
 
     int TitleHeight() const;
+    void PlaceToolbar();
     Qt::Edges EdgesAt(const QPoint &pos) const;
     bool OverTopDock(const QPoint &globalPos) const;
     void ApplicationStateChanged(Qt::ApplicationState state);
@@ -60,6 +61,7 @@ private:
     bool FHeld = false;    // a mouse button went down on the toolbar and is not up yet
     bool FDragged = false; // Qt is dragging the toolbar: it floats for good when let go
     bool FPressedClose = false;
+    bool FTitlePressed = false; // the title is held, not yet moved beyond a click
     bool FMoving = false;
     QPoint FGrab; // where the title was grabbed, from the window's top left corner
     Qt::Edges FResizing;

@@ -2,11 +2,14 @@
 #include "app/Application.h"
 #include "app/TCloseOnTerminate.h"
 #include "app/TCommandLine.h"
+#include "app/TDisplayCheck.h"
 #include "app/MainForm.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -33,15 +36,26 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // No display to show the window on: one line and status 1, not Qt's abort.
+    const TDisplayCheck display =
+        CheckDisplay(line.QtArguments, [](const char *name) { return std::getenv(name); });
+    if (display.NoneNamed) {
+        Print(stderr, display.Line);
+        return 1;
+    }
+
     // Qt sees its own options only; it keeps the count and the list for the whole run.
     int qtArgc = static_cast<int>(line.QtArguments.size()) - 1;
+    auto guard = std::make_unique<TDisplayGuard>(display);
     QApplication app(qtArgc, line.QtArguments.data());
+    guard.reset();
     ConfigureApplication();
 
     TQtServices services(line.Files);
     TfMain fMain(services.Services());
     services.SetOwner(&fMain);
     TCloseOnTerminate closeOnTerminate(&fMain, [&fMain] { return fMain.Closing(); });
+    fMain.PlaceOnScreen();
     fMain.show();
     return app.exec();
 }

@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/TSciTabBar.h"
 
+#include "editor/Mnemonic.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,18 +24,6 @@
 #include <map>
 
 namespace {
-
-// A tab's caption without its mnemonic marker ("&1 a&&b.php" reads "1 a&b.php").
-QString StripMnemonic(const QString &caption)
-{
-    QString text;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        text += caption.at(i);
-    }
-    return text;
-}
 
 // One tab as assistive technology sees it, with the current tab selected.
 class TTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -156,6 +151,31 @@ QAccessibleInterface *TabBarFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// Tells a screen reader that the tab list's selection changed, as the accessibility bus carries
+// it ("object:selection-changed"), on the program's own connection to that bus. Qt's bridge
+// passes on the tabs' selected states but has no such event; without it a screen reader hears
+// a switch of documents only as text going and coming. Where the bridge is not connected,
+// nothing is sent.
+void TellSelectionChanged(QAccessibleInterface *list)
+{
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    const QString prefix = QStringLiteral("/org/a11y/atspi/accessible/");
+    QDBusMessage signal = QDBusMessage::createSignal(
+        prefix + QString::number(QAccessible::uniqueId(list)),
+        QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("SelectionChanged"));
+    // The event's detail, two numbers and a value, none of which this event uses; then the
+    // application, as the bus name and the path of its root object.
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService() << QDBusObjectPath(prefix + QStringLiteral("root"));
+    application.endStructure();
+    signal << QString() << 0 << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
+           << QVariant::fromValue(application);
+    bus.send(signal);
+}
+
 // The frame of a tab as the style draws it on top of the strip.
 QStyleOptionTab TabOption(const QWidget *bar, const QString &text)
 {
@@ -197,20 +217,34 @@ QSize TSciTabBar::TabSize(const QString &text) const
 std::vector<QRect> TSciTabBar::Arrange(int width, int *rows) const
 {
     std::vector<QRect> rects;
+    std::vector<int> rowOf;
     rects.reserve(FTabs.size());
+    rowOf.reserve(FTabs.size());
     int x = 0;
-    int y = 0;
-    int rowCount = FTabs.empty() ? 0 : 1;
+    int row = 0;
     for (const TTab &tab : FTabs) {
         // A tab wider than the bar has a row of its own, cut at the bar's edge.
         const int w = std::max(1, std::min(tab.Size.width(), width));
         if (x > 0 && x + w > width) {
             x = 0;
-            y += tab.Size.height();
-            ++rowCount;
+            ++row;
         }
-        rects.emplace_back(x, y, w, tab.Size.height());
+        rects.emplace_back(x, 0, w, tab.Size.height());
+        rowOf.push_back(row);
         x += w;
+    }
+    const int rowCount = FTabs.empty() ? 0 : row + 1;
+    // The row holding the current tab stands next to the page, the last one, so that the
+    // current tab, drawn over its neighbours, covers no tab of another row; the other rows keep
+    // their order above it.
+    const int currentRow = FCurrent >= 0 && FCurrent < static_cast<int>(rowOf.size())
+                               ? rowOf[static_cast<size_t>(FCurrent)]
+                               : rowCount - 1;
+    const int height = RowHeight();
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const int r = rowOf[i];
+        const int place = r == currentRow ? rowCount - 1 : r > currentRow ? r - 1 : r;
+        rects[i].moveTop(place * height);
     }
     if (rows)
         *rows = rowCount;
@@ -291,13 +325,14 @@ void TSciTabBar::removeTab(int index)
     if (FTabs[static_cast<size_t>(index)].ShortcutId)
         releaseShortcut(FTabs[static_cast<size_t>(index)].ShortcutId);
     FTabs.erase(FTabs.begin() + index);
-    Rearrange();
     // The current tab keeps its document: the index moves with it, or to a neighbour when it
     // was the one removed.
     if (index < FCurrent) {
         --FCurrent;
         FReported = FCurrent;
-    } else if (index == FCurrent) {
+    }
+    Rearrange();
+    if (index == FCurrent) {
         FCurrent = -1;
         const int next = std::min(index, count() - 1);
         if (next >= 0)
@@ -345,7 +380,8 @@ void TSciTabBar::setCurrentIndex(int index)
     if (index == FCurrent || index < 0 || index >= count())
         return;
     FCurrent = index;
-    update();
+    // Its row may move next to the page.
+    Rearrange();
     emit currentChanged(index);
 }
 
@@ -413,7 +449,9 @@ void TSciTabBar::paintEvent(QPaintEvent *)
         base.shape = QTabBar::RoundedNorth;
         const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
         base.rect = QRect(0, height() - overlap, width(), overlap);
-        const int lastRow = FRects.back().y();
+        int lastRow = 0;
+        for (const QRect &rect : FRects)
+            lastRow = std::max(lastRow, rect.y());
         if (FCurrent >= 0 && rowOf(FCurrent) == lastRow)
             base.selectedTabRect = FRects[static_cast<size_t>(FCurrent)];
         for (const QRect &rect : FRects)
@@ -448,4 +486,5 @@ void TSciTabBar::ReportCurrent(int index)
             QAccessible::updateAccessibility(&changed);
         }
     }
+    TellSelectionChanged(bar);
 }

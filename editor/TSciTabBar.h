@@ -7,9 +7,10 @@
 #include <vector>
 
 // The document tab strip: as many rows of tabs as the tabs need at the bar's width, so that
-// every document's tab is in sight. The rows keep the tabs in document order, top to bottom, and
-// never move; the current tab is drawn as current in whichever row it sits. Its interface is
-// Qt's tab bar's, whose place it takes (Qt's has one row only).
+// every document's tab is in sight. The rows keep the tabs in document order, and stand in that
+// order top to bottom, except the row holding the current tab: it stands last, next to the
+// page, so that the current tab covers no other. Its interface is Qt's tab bar's, whose place it
+// takes (Qt's has one row only).
 //
 // Qt's own accessible tab bar never marks the current tab "selected", so a screen reader could
 // not tell which document is shown: this bar's accessible interface does, and reports the change

@@ -101,7 +101,14 @@ if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
     rm -rf "$new"
     mkdir -p "$new" "$dest/src" "$dest/unpatched" "$dest/reference"
     dsc=$(ls "$download"/qscintilla2_*.dsc)
-    dpkg-source -x "$dsc" "$new/src" >&2
+    # apt has checked every file of the download against the signed archive index, which is the
+    # check that counts. dpkg-source would check the .dsc's signature again, with the uploader's
+    # own key, which no keyring here holds: it could only warn "No public key" about a download
+    # already proven. It is told not to check; what it would also check, the files against the
+    # .dsc's checksums, is checked here, so that a cached file changed since the download fails.
+    (cd "$download" && sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' \
+        "$dsc" | sha256sum --check --quiet --strict -) >&2
+    dpkg-source --no-check -x "$dsc" "$new/src" >&2
     cp -r "$new/src/scintilla" "$new/unpatched"
     for i in "${!patches[@]}"; do
         [ "$i" -ne "$reference_at" ] || cp -r "$new/src/scintilla" "$new/reference"

@@ -7,12 +7,14 @@
 # (libqt6svg6) draw the pictures at build time; the program itself does not load them. weston
 # and qt6-wayland let the tests run the program in a Wayland session; x11-apps (xwd) takes the
 # end-to-end tests' screenshots; ntfs-3g and inotify-tools let them save on a file system without
-# unnamed temporary files while another user watches.
+# unnamed temporary files while another user watches; xdg-utils lets them open a page as a
+# system without a desktop environment does; libfuse3-dev builds them a file system whose
+# server stops answering; openbox is the window manager of the tests that need one.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev libqt6svg6 patch fonts-liberation
           desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
-          acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
-          ntfs-3g inotify-tools "$@")
+          openbox acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
+          ntfs-3g inotify-tools xdg-utils pkg-config libfuse3-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -19,5 +19,5 @@ if [ "${QUARN_SKIP_SANITIZERS:-0}" != 1 ]; then
         -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_FUZZ=ON
     cd "$root/build-san"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure -j"$jobs" -E '^(package|desktop_files)$'
+        ctest --output-on-failure -j"$jobs" -E '^(package|package_build|desktop_files)$'
 fi

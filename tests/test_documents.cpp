@@ -10,6 +10,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <vector>
+
 using S = QsciScintillaBase;
 
 namespace {
@@ -121,8 +123,9 @@ private slots:
     }
 
     // Twenty-five tabs take as many rows as they need, in document order, each whole and in
-    // sight; the editor fills exactly what the rows leave. A click on a tab of another row makes
-    // it current; Alt with a digit reaches a tab in any row; the rows follow the window's width.
+    // sight, the current tab's row next to the page; the editor fills exactly what the rows
+    // leave. A click on a tab of another row makes it current and brings its row down; Alt with
+    // a digit reaches a tab in any row; the rows follow the window's width.
     void TabsWrapIntoRowsThatShowEveryTab()
     {
         QTemporaryDir dir;
@@ -139,18 +142,31 @@ private slots:
             QCOMPARE(bar->geometry(), QRect(0, 0, control->width(), bar->RowCount() * height));
             QCOMPARE(f.W().sMain->geometry(), QRect(0, bar->height(), control->width(),
                                                     control->height() - bar->height()));
+            std::vector<int> tops; // each row's, in document order
             for (int i = 0; i < bar->count(); ++i) {
                 const QRect rect = bar->tabRect(i);
                 QVERIFY(bar->rect().contains(rect));
                 QCOMPARE(rect.height(), height);
                 QVERIFY(rect.width() >= bar->fontMetrics().horizontalAdvance(
                                             bar->tabText(i).remove(QLatin1Char('&'))));
-                if (i > 0) {
-                    const QRect before = bar->tabRect(i - 1);
-                    QVERIFY(rect.top() == before.bottom() + 1 ||
-                            (rect.top() == before.top() && rect.left() == before.right() + 1));
+                const QRect before = i > 0 ? bar->tabRect(i - 1) : QRect();
+                if (i > 0 && rect.top() == before.top()) {
+                    QCOMPARE(rect.left(), before.right() + 1);
+                } else {
+                    QCOMPARE(rect.left(), 0);
+                    tops.push_back(rect.top());
                 }
             }
+            // The current tab's row next to the page, the others in document order above it.
+            QCOMPARE(static_cast<int>(tops.size()), bar->RowCount());
+            const int currentTop = bar->tabRect(bar->currentIndex()).top();
+            QCOMPARE(currentTop, (bar->RowCount() - 1) * height);
+            int top = 0;
+            for (int rowTop : tops)
+                if (rowTop != currentTop) {
+                    QCOMPARE(rowTop, top);
+                    top += height;
+                }
         };
         checkRows();
         const int rows = bar->RowCount();
@@ -160,13 +176,16 @@ private slots:
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
         QCOMPARE(control->CurrentIndex(), 0);
+        checkRows();
         CheckInStep(f.W());
         QCOMPARE(f.W().windowTitle(), QStringLiteral("a.txt - quarn"));
         QCOMPARE(f.W().sMain->Text(), QByteArray("a"));
         QTest::keyClick(f.W().sMain, Qt::Key_9, Qt::AltModifier);
         QCOMPARE(control->CurrentIndex(), 8);
+        checkRows();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(20).center());
         QCOMPARE(control->CurrentIndex(), 20);
+        checkRows();
         CheckInStep(f.W());
 
         f.W().resize(400, 640);

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "app/TCommandLine.h"
+#include "app/WindowPlace.h"
 #include "documents/TDocumentTabSync.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
@@ -24,6 +25,30 @@ private slots:
         QCOMPARE(TfMain::ApplicationTitleText(), f.W().windowTitle());
         QCOMPARE(f.W().sMain->SelectedLanguage(), QStringLiteral("null"));
         QVERIFY(f.Prompts.BoxesSeen.empty());
+    }
+
+    // The design place where it fits; otherwise moved as little as needed, then cut.
+    void WindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QRect>("placed");
+        const QRect design(192, 114, 870, 640);
+        QTest::newRow("room enough") << QRect(0, 0, 1120, 820) << design;
+        QTest::newRow("exactly") << QRect(192, 114, 870, 640) << design;
+        QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << QRect(154, 0, 870, 600);
+        QTest::newRow("1280x720 with a panel on top")
+            << QRect(0, 32, 1280, 688) << QRect(192, 80, 870, 640);
+        QTest::newRow("narrow") << QRect(0, 0, 800, 900) << QRect(0, 114, 800, 640);
+        QTest::newRow("panel on the left") << QRect(300, 0, 1000, 800) << QRect(300, 114, 870, 640);
+        QTest::newRow("second screen on the right")
+            << QRect(1920, 0, 1024, 768) << QRect(1920, 114, 870, 640);
+        QTest::newRow("no room known") << QRect() << design;
+    }
+    void WindowFitsTheScreen()
+    {
+        QFETCH(QRect, room);
+        QFETCH(QRect, placed);
+        QCOMPARE(FitInside(QRect(192, 114, 870, 640), room), placed);
     }
 
     void CommandLineIsReadBeforeQt_data()

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the running editor as a screen reader does, over the accessibility bus (AT-SPI): the
-# text around a caret at the end of the text, offsets past the end and reversed, and what a
-# switch of documents tells. Keys go to the focused window through xdotool.
-#   atspi_reader.py FILE   (the file the program shows)
+# text around a caret at the end of the text, offsets past the end and reversed, the names of
+# the text and of every check box, what a switch of documents tells, and where the menu bar's
+# titles are once the window is too narrow for them on one line. Keys go to the focused window through xdotool.
+#   atspi_reader.py FILE WINDOW   (the file the program shows, the main window's X id)
 import subprocess
 import sys
 import time
@@ -76,6 +77,10 @@ def main():
     with open(sys.argv[1], encoding="utf-8", newline="") as f:
         expected = f.read()
     app, editor = find_program()
+    # The text is named after its document; every check box has a name.
+    check(editor.name == "a.txt", "the text is named after its document", editor.name)
+    unnamed = [n for n in nodes(app) if n.getRole() == pyatspi.ROLE_CHECK_BOX and not n.name]
+    check(not unnamed, "no check box is without a name", [n.parent.name for n in unnamed])
     text = editor.queryText()
     n = text.characterCount
     check(n == len(expected), "the character count is the text's", n)
@@ -110,10 +115,14 @@ def main():
     selected, count = selected_tabs(app)
     check(count == 1 and len(selected) == 1, "the only tab is selected", (selected, count))
 
-    # Switching documents tells the other document's text.
+    # Switching documents tells the other document's text, and the tab list tells that its
+    # selection changed.
     inserted = []
     pyatspi.Registry.registerEventListener(
         lambda e: inserted.append(e.any_data), "object:text-changed:insert")
+    selections = []
+    pyatspi.Registry.registerEventListener(
+        lambda e: selections.append(e.source.getRole()), "object:selection-changed")
     keys("ctrl+n")
     # The program learns over the bus that someone listens: type until it tells.
     typed = ""
@@ -123,14 +132,39 @@ def main():
         if pump(1, lambda: "s" in inserted):
             break
     check("s" in inserted, "typing is told", inserted)
-    for key, shown in (("ctrl+b", expected), ("ctrl+f", typed), ("alt+1", expected)):
+    for key, shown, name in (("ctrl+b", expected, "a.txt"), ("ctrl+f", typed, "Untitled"),
+                             ("alt+1", expected, "a.txt")):
         inserted.clear()
+        selections.clear()
         keys(key)
         check(pump(WAIT, lambda: shown in inserted),
               "%s tells the text of the document it shows" % key, inserted)
+        check(pump(WAIT, lambda: pyatspi.ROLE_PAGE_TAB_LIST in selections),
+              "%s tells the tab list's selection changed" % key, selections)
+        check(editor.name == name, "after %s the text is named after its document" % key,
+              editor.name)
     selected, count = selected_tabs(app)
     check(count == 2 and len(selected) == 1 and selected[0].startswith("1 "),
           "the current tab, and only it, is selected", (selected, count))
+
+    # Narrow, the menu bar's titles wrap onto a second line: each is told where it is drawn,
+    # inside the bar.
+    subprocess.run(["xdotool", "windowsize", sys.argv[2], "200", "640"], check=True)
+    bar = next(n for n in nodes(app) if n.getRole() == pyatspi.ROLE_MENU_BAR)
+
+    def extents(node):
+        e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+
+    check(pump(WAIT, lambda: extents(bar)[2] == 200), "the menu bar narrows", extents(bar))
+    bx, by, bw, bh = extents(bar)
+    titles = [(t.name, extents(t)) for t in (bar.getChildAtIndex(i) for i in range(bar.childCount))]
+    check(len({y for _, (x, y, w, h) in titles}) > 1, "the titles stand on more than one line",
+          titles)
+    for name, (x, y, w, h) in titles:
+        check(bx <= x and x + w <= bx + bw and by <= y and y + h <= by + bh,
+              "the title %s is told inside the menu bar %s" % (name, (bx, by, bw, bh)),
+              (x, y, w, h))
     print("PASS")
 
 

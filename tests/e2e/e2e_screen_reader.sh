@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A screen reader's view of the real program: an AT-SPI client (tests/e2e/atspi_reader.py) on a
 # private session and accessibility bus reads the text around the caret at the end of the text,
-# with offsets past the end and reversed, and hears a switch of documents; the program lives on.
+# with offsets past the end and reversed, finds the text and every check box named, hears a
+# switch of documents (the tab list's selection changing), and, with the window narrowed, finds
+# each menu title where it is drawn; the program lives on.
 #   tests/e2e/e2e_screen_reader.sh PROGRAM
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,6 +26,6 @@ export E2E_SESSION_BUS="$DBUS_SESSION_BUS_ADDRESS" QT_LINUX_ACCESSIBILITY_ALWAYS
 e2e_run "$work/a.txt"
 main="$(wait_window "a.txt - quarn")"
 focus "$main"
-timeout 120 "$python" "$here/atspi_reader.py" "$work/a.txt" || fail "the screen reader's checks failed"
+timeout 120 "$python" "$here/atspi_reader.py" "$work/a.txt" "$main" || fail "the screen reader's checks failed"
 expect_running
 echo "PASS"

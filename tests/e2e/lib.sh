@@ -15,6 +15,7 @@ program="${1:?usage: $0 PROGRAM}"
 work=""
 xvfb_pid=""
 weston_pid=""
+wm_pid=""
 quarn_pid=""
 
 e2e_cleanup() {
@@ -22,6 +23,7 @@ e2e_cleanup() {
     # The program first, so that it does not see its display go away; killed, as SIGTERM closes
     # its window the normal way, which asks about changed documents.
     if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; fi
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
     if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null || true; wait "$weston_pid" 2>/dev/null || true; fi
     [ -n "$work" ] && rm -rf "$work"
@@ -42,6 +44,7 @@ fail() {
     fi
     if [ -s "$work/quarn.log" ]; then echo "--- program output:" >&2; cat "$work/quarn.log" >&2; fi
     if [ -s "$work/xvfb.log" ]; then echo "--- Xvfb output:" >&2; cat "$work/xvfb.log" >&2; fi
+    if [ -s "$work/wm.log" ]; then echo "--- window manager output:" >&2; tail -n 30 "$work/wm.log" >&2; fi
     if [ -s "$work/weston.log" ]; then echo "--- weston output:" >&2; tail -n 30 "$work/weston.log" >&2; fi
     exit 1
 }
@@ -78,6 +81,28 @@ e2e_start() {
     done
     [ -s "$work/display" ] || { echo "SKIP: Xvfb gave no display" >&2; cat "$work/xvfb.log" >&2; exit "$E2E_SKIP"; }
     export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# A window manager on the X server just started (openbox, with its own default settings and no
+# session manager), as a desktop user has one: it decorates, places and focuses windows, and
+# moves them when the program asks it to. Skips where openbox is missing.
+e2e_start_wm() {
+    if ! command -v openbox >/dev/null; then
+        echo "SKIP: openbox is not installed (package openbox)" >&2
+        exit "$E2E_SKIP"
+    fi
+    # No session bus: openbox would start none of its own, but a test's private one stays the
+    # program's.
+    env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$work/wm-config" openbox --sm-disable \
+        >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    local i
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return
+        kill -0 "$wm_pid" 2>/dev/null || { wm_pid=""; fail "the window manager could not start"; }
+        sleep 0.1
+    done
+    fail "the window manager did not start"
 }
 
 # A headless Wayland compositor (weston) beside the X server, on a socket of its own in a private
@@ -267,6 +292,19 @@ type_text() {
         first=0
         [ -z "$line" ] || xdotool type --clearmodifiers --delay 30 -- "$line"
     done <<<"$1"
+}
+
+# Saves the current document as PATH through File > Save As, typed into the dialog, and prints
+# the main window's id once its caption names the file.
+save_as() {
+    local dialog
+    keys alt+f a
+    dialog="$(wait_window "Save Document As")"
+    focus "$dialog"
+    type_text "$1"
+    keys Return
+    wait_no_window "Save Document As"
+    wait_window "$(basename "$1") - quarn"
 }
 
 # Waits for the program to end and checks its exit code is 0.

@@ -11,6 +11,9 @@
 #                                            block is one colour or at most about half a step);
 #                                            prints how many
 #   picture.py colours SHOT.xwd X Y W H      prints how many colours the area holds
+#   picture.py same SHOT.xwd OTHER.xwd       succeeds when both shots hold the same pixels
+#   picture.py ink SHOT.xwd X Y W H...       prints how many pixels of each area are dark as
+#                                            text is (lightness below 96 of 255), one a line
 import struct
 import sys
 import zlib
@@ -60,6 +63,14 @@ def main():
     width, height, rows = read_xwd(path)
     if command == "png":
         write_png(sys.argv[3], width, height, rows)
+    elif command == "same":
+        other = read_xwd(sys.argv[3])
+        sys.exit(0 if other == (width, height, rows) else 1)
+    elif command == "ink":
+        values = [int(v) for v in sys.argv[3:]]
+        for i in range(0, len(values) - 3, 4):
+            print(sum(1 for row in area(rows, *values[i:i + 4]) for px in row
+                      if (299 * px[0] + 587 * px[1] + 114 * px[2]) // 1000 < 96))
     elif command in ("crisp", "colours"):
         x, y, w, h = (int(v) for v in sys.argv[3:7])
         part = area(rows, x, y, w, h)
