@@ -9,6 +9,7 @@
 #include "documents/TFileCommands.h"
 #include "editor/FileNamePart.h"
 #include "editor/LanguageDefinition.h"
+#include "editor/TSciColouring.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
@@ -19,10 +20,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <new>
@@ -35,6 +38,15 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
     setGeometry(192, 114, 870, 640);
 
     sMain = new TScintilla;
+    // For timing the program from outside: a line on standard error, with the wall clock's
+    // time, whenever a document's colouring reaches its end.
+    if (qEnvironmentVariableIsSet("QUARN_TRACE_COLOURING"))
+        sMain->Colouring().OnFinished = [this] {
+            std::fprintf(stderr, "quarn: coloured %lld bytes at %lld ms\n",
+                         static_cast<long long>(sMain->TextLength()),
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stderr);
+        };
     // Attaching the editor makes the tab control's first document and tab.
     sdtMain = new TSciDocumentTabControl(sMain, this);
     setCentralWidget(sdtMain);

@@ -3,9 +3,10 @@
 # Opening a file until the editor answers a key, as a user meets it: PROGRAM started with FILE on
 # a private X server (Xvfb), timed by the wall clock from exec until Alt+F has opened its File
 # menu, and then until the process falls idle (its CPU time unchanged for 300 ms: a menu can
-# open before the text behind it is painted), with the CPU time it used by then. Works for any
-# editor with a File menu on Alt+F (this program, or a peer to compare with). Prints the
-# medians of RUNS starts.
+# open before the text behind it is painted), with the CPU time it used by then, and its peak
+# resident memory. Works for any editor with a File menu on Alt+F (this program, or a peer to
+# compare with). For this program also until the whole document was coloured (it prints the
+# time when asked to with QUARN_TRACE_COLOURING). Prints the medians of RUNS starts.
 # With --key-at-end, what one key typed at the end of the file costs instead: the file opened and
 # the caret moved to its end (Ctrl+End), each followed by idle; then one "x", timed until idle.
 #   bench/outside_open_key.sh [--key-at-end] PROGRAM FILE [RUNS]
@@ -18,6 +19,7 @@ source "$here/../tests/e2e/lib.sh"
 file="${2:?usage: $0 PROGRAM FILE [RUNS]}"
 runs="${3:-5}"
 e2e_start
+export QUARN_TRACE_COLOURING=1
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 ticks=$(getconf CLK_TCK)
@@ -82,9 +84,21 @@ if $key_at_end; then
     exit 0
 fi
 
+# The program's peak resident memory so far, in MiB.
+peak_mib() { awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$quarn_pid/status"; }
+# When the document of size bytes was coloured to its end, in ms from start; empty when the
+# program said nothing of it.
+coloured_ms() {
+    awk -v size="$1" -v start="$2" '$1 == "quarn:" && $2 == "coloured" && $3 == size {print $6 - start; exit}' \
+        "$work/quarn.log"
+}
+
+size=$(stat -c %s "$file")
 answered=()
 wall=()
 cpu=()
+peak=()
+coloured=()
 for ((run = 0; run < runs; run++)); do
     start=$(now_ms)
     e2e_run "$file"
@@ -97,11 +111,20 @@ for ((run = 0; run < runs; run++)); do
     wait_idle
     wall+=($((idle_since - start)))
     cpu+=($last)
+    peak+=($(peak_mib))
+    done_at="$(coloured_ms "$size" "$start")"
+    [ -z "$done_at" ] || coloured+=("$done_at")
     kill -KILL "$quarn_pid"
     wait "$quarn_pid" 2>/dev/null || true
     quarn_pid=""
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+coloured_text=""
+if ((${#coloured[@]} > 0)); then
+    coloured_text="; coloured $(median "${coloured[@]}") ms"
+fi
 echo "menu open: $(median "${answered[@]}") ms; idle after: wall $(median "${wall[@]}") ms," \
-     "CPU $(median "${cpu[@]}") ms (medians of $runs; wall: ${wall[*]}; CPU: ${cpu[*]})"
+     "CPU $(median "${cpu[@]}") ms; peak RSS $(median "${peak[@]}") MiB$coloured_text" \
+     "(medians of $runs; menu: ${answered[*]}; wall: ${wall[*]}; CPU: ${cpu[*]};" \
+     "peak: ${peak[*]}${coloured_text:+; coloured: ${coloured[*]}})"

@@ -4,6 +4,7 @@
 #include "bench/perf_report.h"
 #include "documents/TFileCommands.h"
 #include "editor/FoldProperties.h"
+#include "editor/TSciColouring.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,7 +74,14 @@ void TProgram::Check(const char *what)
 
 double TProgram::Open(const QString &path)
 {
-    const double ms = TimeMs([&] { W().FileCommands().OpenDocument(path); });
+    // Until the whole document is coloured. The window colours it between its events, and
+    // the events would bring the first paint into the time, which the bare engine's has not:
+    // the colouring is completed here at once, as fold all does. What the slices between the
+    // events cost, paints and all, outside_compare.sh measures from outside.
+    const double ms = TimeMs([&] {
+        W().FileCommands().OpenDocument(path);
+        Editor().Colouring().CompleteTo(-1);
+    });
     Check("opening a file");
     return ms;
 }

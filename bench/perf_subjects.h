@@ -53,7 +53,7 @@ public:
     // Nothing the benchmark does may raise a message box: a figure taken past one means
     // nothing, so the run stops there.
     void Check(const char *what);
-    // Opens a file through the file commands; the time taken.
+    // Opens a file through the file commands; the time taken until it is coloured to its end.
     double Open(const QString &path);
 
 private:

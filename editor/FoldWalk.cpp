@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/FoldWalk.h"
 
+#include "editor/TSciColouring.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -149,8 +151,10 @@ void OpenAll(TScintilla &editor, const std::vector<sptr_t> &levels)
 
 void FoldAll(TScintilla &editor)
 {
-    // Every fold level must be known before the first header can decide. A document coloured
-    // to its end has them all already, and colouring it again would find the same.
+    // Every fold level must be known before the first header can decide. A colouring under
+    // way is completed; a document coloured to its end has them all already, and colouring it
+    // again would find the same.
+    editor.Colouring().CompleteTo(-1);
     if (editor.Send(S::SCI_GETENDSTYLED) != editor.Send(S::SCI_GETLENGTH))
         editor.Send(S::SCI_COLOURISE, 0, -1);
     const sptr_t lineCount = editor.Send(S::SCI_GETLINECOUNT);

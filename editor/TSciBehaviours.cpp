@@ -3,6 +3,7 @@
 
 #include "editor/AppearanceTable.h"
 #include "editor/FoldWalk.h"
+#include "editor/TSciColouring.h"
 #include "editor/TScintilla.h"
 
 #include <algorithm>
@@ -110,9 +111,7 @@ void TSciBehaviours::UpdateUI()
         brace = caret - 1;
     else if (IsBrace(FEditor.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(caret))))
         brace = caret;
-    sptr_t match = -1;
-    if (brace >= 0)
-        match = FEditor.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(brace));
+    const sptr_t match = brace >= 0 ? MatchBrace(brace) : -1;
     if (brace >= 0 && match == -1) {
         FEditor.Send(S::SCI_BRACEBADLIGHT, static_cast<uptr_t>(brace));
         FEditor.Send(S::SCI_SETHIGHLIGHTGUIDE, 0);
@@ -127,10 +126,37 @@ void TSciBehaviours::UpdateUI()
     FEditor.Send(S::SCI_SETHIGHLIGHTGUIDE, static_cast<uptr_t>(guide));
 }
 
+sptr_t TSciBehaviours::MatchBrace(sptr_t brace)
+{
+    // The engine's match skips brackets of another style than the one it starts from, and
+    // takes every bracket past the end of styling as one of the same style: the brace's own
+    // line is coloured first, and while the answer lies past what is coloured (or is "none"
+    // while some is not), the colouring goes on, at least twice as far from the brace each
+    // time (so that a partner far off costs a few searches, not one per bracket between), and
+    // the engine is asked again.
+    // A closing brace searches backwards, through text coloured already.
+    TSciColouring &colouring = FEditor.Colouring();
+    colouring.CompleteTo(brace);
+    sptr_t match = FEditor.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(brace));
+    const sptr_t ch = FEditor.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(brace));
+    if (ch == ')' || ch == ']' || ch == '}')
+        return match;
+    for (sptr_t styled = FEditor.Send(S::SCI_GETENDSTYLED);
+         !colouring.Finished() && (match < 0 || match >= styled);
+         styled = FEditor.Send(S::SCI_GETENDSTYLED)) {
+        colouring.CompleteTo(std::max(match, brace + 2 * (styled - brace)));
+        match = FEditor.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(brace));
+    }
+    return match;
+}
+
 void TSciBehaviours::MarginClick(int position, int modifiers, int margin)
 {
     if (!Folding || margin != Appearance::FoldMargin)
         return;
+    // A fold can reach to the end of the document, and the engine would otherwise find its
+    // end by colouring line by line: the colouring under way is completed first.
+    FEditor.Colouring().CompleteTo(-1);
     const sptr_t line = FEditor.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(position));
     const uptr_t at = static_cast<uptr_t>(line);
     const bool shift = modifiers & S::SCMOD_SHIFT;

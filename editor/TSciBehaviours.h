@@ -3,6 +3,8 @@
 
 #include "editor/DocumentSettings.h"
 
+#include <cstdint>
+
 class TScintilla;
 
 // The editing behaviours the editor adds to the engine, each switched by its design value and
@@ -29,6 +31,8 @@ public:
 private:
     void AutoIndent(int ch);
     void AutoClose(int ch);
+    // SCI_BRACEMATCH from brace, on colours completed as far as the answer needs.
+    intptr_t MatchBrace(intptr_t brace);
 
     TScintilla &FEditor;
 };

@@ -2,6 +2,7 @@
 #include "editor/TSciDocumentTabControl.h"
 
 #include "editor/FileNamePart.h"
+#include "editor/TSciColouring.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciTabBar.h"
 
@@ -33,6 +34,7 @@ private:
 
 TSciDocHandle::~TSciDocHandle()
 {
+    FEditor->Colouring().Forget(FDoc);
     FEditor->Send(S::SCI_RELEASEDOCUMENT, 0, FDoc);
 }
 

@@ -2,6 +2,7 @@
 #include "editor/TSciLanguageManager.h"
 
 #include "editor/FoldProperties.h"
+#include "editor/TSciColouring.h"
 #include "editor/TScintilla.h"
 
 #include <QByteArray>
@@ -66,26 +67,15 @@ void TSciLanguageManager::Apply()
         SendStyles(*item);
     }
     FStylesOf = FSelected;
-    ColouriseAll();
-}
-
-void TSciLanguageManager::ColouriseAll()
-{
-    // Colouring reports a style change for each stretch of text and a lexer state and a fold
-    // level for nearly every line. Of all that only fold changes can matter here (fold
-    // repair), and only while some line is contracted: with every fold open, as in a document
-    // just loaded, repair has nothing to do. The rest is not even turned into notifications
-    // while the lexer runs.
-    const sptr_t mask = FEditor.Send(S::SCI_GETMODEVENTMASK);
-    const bool contracted = FEditor.Send(S::SCI_CONTRACTEDFOLDNEXT, 0) >= 0;
-    const TEngineSettingGuard quiet(FEditor, S::SCI_GETMODEVENTMASK, S::SCI_SETMODEVENTMASK,
-                               static_cast<uptr_t>(contracted ? mask & S::SC_MOD_CHANGEFOLD : 0));
-    FEditor.Send(S::SCI_COLOURISE, 0, -1);
+    // The whole document is coloured again, the part in view before it is painted and the
+    // rest right after, between the events the window handles.
+    FEditor.Colouring().Restart(lexer);
 }
 
 void TSciLanguageManager::Restore(const QString &name)
 {
     FSelected = name;
+    FEditor.Colouring().Resume();
     if (FStylesOf == name)
         return;
     const TSciLangItem *item = Find(name);

@@ -15,13 +15,15 @@ public:
     const std::vector<TSciLangItem> &LanguageList() const;
     QString SelectedLanguage() const { return FSelected; }
 
-    // Stores the name and applies its definition at once, colouring the whole document again.
+    // Stores the name and applies its definition at once; the whole document is coloured again
+    // (see TSciColouring).
     void SetSelectedLanguage(const QString &name);
     // Applies the selected definition again (after the base style changed).
     void Apply();
     // Makes name the selected language of a document the editor has just switched to. The
     // document kept its lexer, keywords and styling; only the view's style table may belong to
-    // another definition, and only then is it sent again. Nothing is re-lexed.
+    // another definition, and only then is it sent again. Nothing is re-lexed; a colouring left
+    // unfinished there goes on.
     void Restore(const QString &name);
     // While the editor takes its design values, application waits and then runs once.
     void BeginUpdate();
@@ -30,9 +32,6 @@ public:
     const TSciLangItem *Find(const QString &name) const;
 
 private:
-    // SCI_COLOURISE over the whole document, with only fold changes notified meanwhile.
-    void ColouriseAll();
-
     void SendStyles(const TSciLangItem &item);
     void SendKeywords(const TSciLangItem &item);
 

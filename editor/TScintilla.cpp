@@ -6,6 +6,7 @@
 #include "editor/files/Files.h"
 #include "editor/KeyMap.h"
 #include "editor/TSciBehaviours.h"
+#include "editor/TSciColouring.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
 
@@ -45,7 +46,8 @@ TEngineSettingGuard::~TEngineSettingGuard()
 }
 
 TScintilla::TScintilla(QWidget *parent)
-    : QsciScintillaBase(parent), FLanguageManager(std::make_unique<TSciLanguageManager>(*this)),
+    : QsciScintillaBase(parent), FColouring(std::make_unique<TSciColouring>(*this)),
+      FLanguageManager(std::make_unique<TSciLanguageManager>(*this)),
       FBehaviours(std::make_unique<TSciBehaviours>(*this))
 {
     setFrameStyle(QFrame::NoFrame);
@@ -349,7 +351,13 @@ bool TScintilla::event(QEvent *event)
 
 bool TScintilla::viewportEvent(QEvent *event)
 {
-    return Guarded(event, [this, event] { return QsciScintillaBase::viewportEvent(event); });
+    return Guarded(event, [this, event] {
+        // The engine styles what it paints as it paints it, with every notification: a view
+        // far ahead of the colouring gets it completed here first, quietly.
+        if (event->type() == QEvent::Paint)
+            FColouring->CompleteView();
+        return QsciScintillaBase::viewportEvent(event);
+    });
 }
 
 void TScintilla::keyPressEvent(QKeyEvent *event)

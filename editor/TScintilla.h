@@ -16,6 +16,7 @@
 class TSciStreamDefault;
 class TSciLanguageManager;
 class TSciBehaviours;
+class TSciColouring;
 
 using sptr_t = intptr_t;
 using uptr_t = uintptr_t;
@@ -94,6 +95,7 @@ public:
     void SetSelectedLanguage(const QString &name);
     TSciLanguageManager &LanguageManager() { return *FLanguageManager; }
     TSciBehaviours &Behaviours() { return *FBehaviours; }
+    TSciColouring &Colouring() const { return *FColouring; }
 
     TSciModifiedEvent OnModified;
     TSciMessageRecorder Recorder;
@@ -120,6 +122,8 @@ private:
                         int annotationLinesAdded);
 
     std::unique_ptr<TSciStreamDefault> FStreamer;
+    // Before the language manager, which starts a colouring whenever it applies a language.
+    std::unique_ptr<TSciColouring> FColouring;
     // Made in the constructor's initialiser list, before its body applies the design values:
     // the appearance re-applies the selected language whenever it sets the base style, so the
     // manager must exist by then (between BeginUpdate and EndUpdate it only notes the need, and

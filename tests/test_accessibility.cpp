@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "documents/TFileCommands.h"
+#include "editor/TSciColouring.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 
@@ -250,6 +251,36 @@ private slots:
         }
         QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(w.sdtMain->TabBar());
         QCOMPARE(tabs->child(1)->text(QAccessible::Name), QStringLiteral("2 b.txt"));
+    }
+
+    // A screen reader reads colours anywhere, as text attributes, through the engine's own
+    // interface, which never asks for them: with one listening, an opened file is coloured to
+    // its end before the window takes another event, and a colouring under way when one starts
+    // listening is completed at its next slice.
+    void AListeningScreenReaderGetsEveryColourAtOnce()
+    {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "<?php $a = 'x'; ?>\n<p>text</p>\n";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.php"));
+        WriteFileBytes(path, text);
+        const auto colouredToTheEnd = [&text](TScintilla &e) {
+            return e.Colouring().Finished() && e.Send(S::SCI_GETENDSTYLED) == e.TextLength() &&
+                   e.Send(S::SCI_GETSTYLEAT, static_cast<uptr_t>(text.lastIndexOf("$a"))) == 123;
+        };
+        TWindowFixture listening;
+        SetAccessibilityActive(true);
+        listening.W().FileCommands().OpenDocument(path);
+        QVERIFY(colouredToTheEnd(*listening.W().sMain));
+
+        SetAccessibilityActive(false);
+        TWindowFixture later;
+        later.W().FileCommands().OpenDocument(path);
+        QVERIFY(!later.W().sMain->Colouring().Finished());
+        SetAccessibilityActive(true);
+        QCoreApplication::processEvents();
+        QVERIFY(colouredToTheEnd(*later.W().sMain));
     }
 };
 

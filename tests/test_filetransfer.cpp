@@ -173,6 +173,7 @@ private slots:
 
         editor->LoadDocumentFile(path);
         editor->SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(FinishColouring(*editor));
         QCOMPARE(editor->Send(S::SCI_CANUNDO), 0);
         QCOMPARE(editor->Send(S::SCI_GETUNDOCOLLECTION), 1);
         QCOMPARE(editor->Send(S::SCI_GETMODEVENTMASK), mask);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestSupport.h"
 #include "editor/FoldWalk.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TScintilla.h"
@@ -55,6 +56,7 @@ public:
         Editor.show();
         Editor.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
         Editor.SetSelectedLanguage(QString::fromLatin1(language));
+        QVERIFY(FinishColouring(Editor));
     }
 
     int LineCount() const { return static_cast<int>(Editor.Send(S::SCI_GETLINECOUNT)); }

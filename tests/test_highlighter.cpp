@@ -81,9 +81,11 @@ struct THighlighterFixture : TWindowFixture {
         WriteFileBytes(path, bytes);
         return path;
     }
+    // Opens the file and lets the window colour it.
     void Open(const QString &name, const QByteArray &bytes)
     {
         W().FileCommands().OpenDocument(Write(name, bytes));
+        QVERIFY(FinishColouring(*W().sMain));
     }
     // A click on another tab: the tab control switches, then the window hears of it.
     void Switch(int index)
@@ -129,6 +131,7 @@ private slots:
         edited.SendText(S::SCI_INSERTTEXT, at, "x");
         edited.Send(S::SCI_DELETERANGE, at, 1);
         edited.SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(FinishColouring(edited));
         QVERIFY(Colouring(edited) == Colouring(fresh));
 
         // A quote that opens a string at the gap restyles the rest of that PHP block.
@@ -167,6 +170,7 @@ private slots:
         }
 
         edited.SetSelectedLanguage(QStringLiteral("null"));
+        QVERIFY(FinishColouring(edited));
         for (const TLook &look : Colouring(edited))
             QCOMPARE(look.Style, 0);
     }
@@ -243,6 +247,7 @@ private slots:
         QCOMPARE(f.Language(), language);
         QCOMPARE(f.Lexer(), sptr_t{lexer});
         // The loaded text is coloured with the chosen definition.
+        QVERIFY(FinishColouring(f.Editor()));
         QCOMPARE(f.Editor().Send(S::SCI_GETENDSTYLED), f.Editor().TextLength());
         QCOMPARE(StyleAt(f.Editor(), "body"), language == QLatin1String("null") ? 0 : 1);
         QCOMPARE(f.W().sdtMain->TabHint(1), QStringLiteral("Language: ") + language);
@@ -272,6 +277,7 @@ private slots:
         (f.W().*command)(nullptr);
         QCOMPARE(f.Language(), language);
         QCOMPARE(f.Lexer(), sptr_t{lexer});
+        QVERIFY(FinishColouring(f.Editor()));
         QCOMPARE(f.Editor().Send(S::SCI_GETENDSTYLED), f.Editor().TextLength());
         QCOMPARE(f.W().sdtMain->TabHint(0), QStringLiteral("Language: ") + language);
         // A change of highlighter is no edit: not modified, same name, nothing to undo.
@@ -384,6 +390,7 @@ private slots:
         f.Switch(0);
         QVERIFY(StylesUsed(f.Editor()).size() > 3);
         f.W().aHighlightNoneExecute(nullptr);
+        QVERIFY(FinishColouring(f.Editor()));
         QCOMPARE(StylesUsed(f.Editor()), std::set<int>{0});
         const std::vector<TLook> plain = Colouring(f.Editor());
 
@@ -410,6 +417,7 @@ private slots:
         QCOMPARE(StylesUsed(f.Editor()), std::set<int>{0});
         // Until the user asks for it.
         f.W().aHighlightPHPExecute(nullptr);
+        QVERIFY(FinishColouring(f.Editor()));
         QCOMPARE(StyleAt(f.Editor(), "BODY"), 1);
     }
 

@@ -4,6 +4,7 @@
 // from the program's own tables.
 
 #include "TMessageLog.h"
+#include "TestSupport.h"
 
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciBehaviours.h"
@@ -624,24 +625,32 @@ private slots:
         editor.Behaviours().Folding = false;
         SetText(editor, "<?php echo 1; ?>\n<body>\n");
         editor.SetSelectedLanguage(before);
+        QVERIFY(FinishColouring(editor));
         const sptr_t mask = editor.Send(S::SCI_GETMODEVENTMASK);
         TMessageLog rec(editor);
         editor.SetSelectedLanguage(language);
         QCOMPARE(editor.SelectedLanguage(), language);
+        QVERIFY(FinishColouring(editor));
 
-        // The editor may quieten notifications around the colouring: its own bookkeeping, not
-        // part of the definition, and left as it found it.
+        // The editor may quieten notifications around the colouring and asks where the
+        // colouring stands: its own bookkeeping, not part of the definition, and it leaves the
+        // notifications as it found them.
+        const std::set<unsigned> bookkeeping{
+            S::SCI_GETMODEVENTMASK,  S::SCI_SETMODEVENTMASK,  S::SCI_CONTRACTEDFOLDNEXT,
+            S::SCI_GETDOCPOINTER,    S::SCI_GETLENGTH,        S::SCI_GETENDSTYLED,
+            S::SCI_LINEFROMPOSITION, S::SCI_POSITIONFROMLINE,  S::SCI_GETFIRSTVISIBLELINE,
+            S::SCI_LINESONSCREEN,    S::SCI_DOCLINEFROMVISIBLE};
         std::vector<TSent> sent;
         for (const TSent &m : rec.Sent)
-            if (m.Msg != S::SCI_GETMODEVENTMASK && m.Msg != S::SCI_SETMODEVENTMASK &&
-                m.Msg != S::SCI_CONTRACTEDFOLDNEXT)
+            if (!bookkeeping.count(m.Msg))
                 sent.push_back(m);
         QCOMPARE(editor.Send(S::SCI_GETMODEVENTMASK), mask);
         QVERIFY(mask & S::SC_MOD_CHANGEFOLD);
 
         const std::vector<TSent> expected = lexer + DesignKeywordMessages(language) +
                                             DesignStyleMessages(DesignStyles(language)) +
-                                            std::vector<TSent>{Msg(S::SCI_COLOURISE, 0, -1)};
+                                            std::vector<TSent>{Msg(S::SCI_COLOURISE, 0, 0),
+                                                               Msg(S::SCI_COLOURISE, 0, -1)};
         const QString difference = Difference(sent, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         // And the engine holds what it was told.
@@ -741,6 +750,7 @@ private slots:
         const QByteArray text = "<BODY></BODY><body><Body>";
         SetText(editor, text);
         editor.SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(FinishColouring(editor));
         for (int pos : {1, 4, 8, 11, 14, 17, 20, 23})
             QVERIFY2(editor.Send(S::SCI_GETSTYLEAT, static_cast<uptr_t>(pos)) == 1,
                      qPrintable(QStringLiteral("position %1").arg(pos)));
@@ -748,6 +758,7 @@ private slots:
         // A name that is no tag stays unknown.
         SetText(editor, "<bodyx>");
         editor.SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(FinishColouring(editor));
         QCOMPARE(editor.Send(S::SCI_GETSTYLEAT, 1), sptr_t{2});
     }
 
@@ -757,8 +768,10 @@ private slots:
         const QByteArray text = "<?php echo 'x'; /* c */ ?>\n<body class=\"a\">&amp;</body>\n";
         SetText(editor, text);
         editor.SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(FinishColouring(editor));
         QVERIFY(editor.Send(S::SCI_GETSTYLEAT, 1) != 0);
         editor.SetSelectedLanguage(QStringLiteral("null"));
+        QVERIFY(FinishColouring(editor));
         QCOMPARE(editor.Send(S::SCI_GETLEXER), sptr_t{S::SCLEX_NULL});
         for (int pos = 0; pos < text.size(); ++pos)
             QCOMPARE(editor.Send(S::SCI_GETSTYLEAT, static_cast<uptr_t>(pos)), sptr_t{0});
@@ -870,6 +883,7 @@ private slots:
                 editor.SetSelectedLanguage(QString::fromLatin1(other));
             SetText(editor, text);
             editor.SetSelectedLanguage(language);
+            QVERIFY(FinishColouring(editor));
             // SCI_GETPROPERTY answers from the document's own record, which a new lexer does
             // not take over: the fold levels show what the lexer itself was told.
             for (const char *key : FoldKeys)
@@ -888,6 +902,7 @@ private slots:
     void ApplicationWaitsForTheDesignValues()
     {
         TScintilla editor;
+        SetText(editor, "<body>\n");
         TMessageLog rec(editor);
         editor.LanguageManager().BeginUpdate();
         editor.SetSelectedLanguage(QStringLiteral("CSS"));
@@ -896,7 +911,9 @@ private slots:
         editor.LanguageManager().EndUpdate();
         QCOMPARE(rec.Of(S::SCI_SETLEXERLANGUAGE).size(), size_t{1});
         QCOMPARE(rec.Of(S::SCI_SETLEXERLANGUAGE)[0].Text, QByteArray("hypertext"));
-        QCOMPARE(rec.Of(S::SCI_COLOURISE).size(), size_t{1});
+        QVERIFY(FinishColouring(editor));
+        // One application: the colouring restarted once, and the text coloured in one go.
+        QCOMPARE(rec.Of(S::SCI_COLOURISE).size(), size_t{2});
     }
 
     void RestoreSendsOnlyAnotherDefinitionsStyleTable()
@@ -904,6 +921,7 @@ private slots:
         TScintilla editor;
         SetText(editor, "<body>\n");
         editor.SetSelectedLanguage(QStringLiteral("PHP"));
+        QVERIFY(FinishColouring(editor));
         TSciLanguageManager &manager = editor.LanguageManager();
         {
             // The view already holds the PHP styles: nothing to send.

@@ -14,6 +14,8 @@
 #   picture.py same SHOT.xwd OTHER.xwd       succeeds when both shots hold the same pixels
 #   picture.py ink SHOT.xwd X Y W H...       prints how many pixels of each area are dark as
 #                                            text is (lightness below 96 of 255), one a line
+#   picture.py differ SHOT.xwd OTHER.xwd     prints how many pixels differ between two shots of
+#                                            the same size (every pixel when the sizes differ)
 import struct
 import sys
 import zlib
@@ -71,6 +73,12 @@ def main():
         for i in range(0, len(values) - 3, 4):
             print(sum(1 for row in area(rows, *values[i:i + 4]) for px in row
                       if (299 * px[0] + 587 * px[1] + 114 * px[2]) // 1000 < 96))
+    elif command == "differ":
+        other_width, other_height, other = read_xwd(sys.argv[3])
+        if (other_width, other_height) != (width, height):
+            print(max(width * height, other_width * other_height))
+            return
+        print(sum(a != b for row, other_row in zip(rows, other) for a, b in zip(row, other_row)))
     elif command in ("crisp", "colours"):
         x, y, w, h = (int(v) for v in sys.argv[3:7])
         part = area(rows, x, y, w, h)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 
+#include "editor/TSciColouring.h"
 #include "editor/TScintilla.h"
+
+#include <QDeadlineTimer>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -51,6 +54,17 @@ TWindowFixture::TWindowFixture(const QStringList &arguments, const QString &exeD
 }
 
 TWindowFixture::~TWindowFixture() = default;
+
+bool FinishColouring(TScintilla &editor)
+{
+    const QDeadlineTimer deadline(60'000);
+    while (!editor.Colouring().Finished()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
 
 bool ShowActive(TfMain &w)
 {

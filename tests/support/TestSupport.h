@@ -55,6 +55,10 @@ struct TWindowFixture {
 // the editor focused.
 bool ShowActive(TfMain &w);
 
+// Lets the event loop run, as the window's would, until the editor has coloured its current
+// document to the end; false when it had not after a minute.
+bool FinishColouring(TScintilla &editor);
+
 // Types text into a widget as key presses that carry it, any character included.
 void TypeText(QWidget *widget, const QString &text);
 
