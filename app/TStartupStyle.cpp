@@ -46,7 +46,12 @@ public:
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
+        // Qt up to 6.7 asks in device pixels, Qt 6.8 on in the icon's own (logical) ones.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        return Real().pixmap(size, scale, mode, state);
+#else
         return Real().pixmap(size / scale, scale, mode, state);
+#endif
     }
 
 private:

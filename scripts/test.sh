@@ -7,7 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/.."
-"$here/deps.sh" clang libclang-rt-14-dev
+"$here/deps.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs=${QUARN_JOBS:-$(nproc)}
 
@@ -15,6 +15,11 @@ jobs=${QUARN_JOBS:-$(nproc)}
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
 if [ "${QUARN_SKIP_SANITIZERS:-0}" != 1 ]; then
+    # llvm brings llvm-symbolizer, which turns the sanitizers' stacks into names (and lets
+    # leak suppressions match them).
+    "$here/deps.sh" clang llvm
+    # The sanitizers' runtime belongs to the release's clang: libclang-rt-N-dev for clang N.
+    "$here/deps.sh" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
     CC=clang CXX=clang++ QUARN_BUILD_DIR=build-san "$here/build.sh" \
         -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_FUZZ=ON
     cd "$root/build-san"

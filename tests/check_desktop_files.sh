@@ -6,7 +6,8 @@ set -euo pipefail
 src=$1
 build=$2
 desktop-file-validate "$src/data/org.quarn.quarn.desktop"
-appstreamcli validate --no-net --pedantic "$build/org.quarn.quarn.metainfo.xml"
+source "$(dirname "$0")/appstream.sh"
+appstream_validate validate "$build/org.quarn.quarn.metainfo.xml"
 grep -qx 'Exec=quarn %f' "$src/data/org.quarn.quarn.desktop"
 
 # The entry names every type the system gives the files the program edits: the one `file`

@@ -4,6 +4,7 @@
 # its file list and dependencies, the copyright file, the changelog, the version and licence
 # the installed data carry, and lintian's verdict.
 set -euo pipefail
+source "$(dirname "$0")/appstream.sh"
 build=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -18,6 +19,10 @@ expected="./usr/bin/quarn
 ./usr/share/icons/hicolor/scalable/apps/org.quarn.quarn.svg
 ./usr/share/man/man1/quarn.1.gz
 ./usr/share/metainfo/org.quarn.quarn.metainfo.xml"
+# Where lintian knows the tag (Debian 13), the package overrides its AppStream warning.
+if [ -f /usr/share/lintian/tags/a/appstream-metadata-validation-failed.tag ]; then
+    expected=$(printf '%s\n./usr/share/lintian/overrides/quarn' "$expected" | sort)
+fi
 actual=$(cd "$tmp/root" && find . -type f | sort)
 if [ "$actual" != "$expected" ]; then
     echo "unexpected file list:"; echo "$actual"; exit 1
@@ -74,7 +79,7 @@ zcat "$tmp/root/usr/share/man/man1/quarn.1.gz" | grep -q "^\.TH QUARN 1 \"$(date
 # it names.
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "metainfo: no project_license"
 grep -q '<metadata_license>CC0-1.0</metadata_license>' "$metainfo" || fail "metainfo: no metadata_license"
-appstreamcli validate-tree --no-net --pedantic "$tmp/root/usr"
+appstream_validate validate-tree "$tmp/root/usr"
 
 # Dependencies: exactly what the program loads. The packages of the shared libraries it maps
 # while it shows a file, in an X11 session and in a Wayland one: Depends names only packages

@@ -497,7 +497,12 @@ private slots:
         QMenu *file = f.W().TBXSubmenuItem1;
         file->popup(QPoint(50, 50));
         QVERIFY(QTest::qWaitForWindowExposed(file));
-        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(f.W().aNew).center());
+        // As a hand does, onto the item in a few moves first: Qt 6.8's menu takes a click only
+        // once the pointer has moved in it since it opened.
+        const QPoint item = file->actionGeometry(f.W().aNew).center();
+        for (int step = 8; step >= 0; --step)
+            QTest::mouseMove(file, item - QPoint(step * 4, 0));
+        QTest::mouseClick(file, Qt::LeftButton, {}, item);
         QCOMPARE(f.W().sdtMain->Count(), 3);
         QVERIFY(!file->isVisible());
 

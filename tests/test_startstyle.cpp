@@ -62,12 +62,15 @@ private slots:
         QVERIFY(!buttons.isEmpty());
         QStyleOption option;
         option.initFrom(buttons.first());
-        const QIcon expected = style->baseStyle()->standardIcon(
-            QStyle::SP_ToolBarHorizontalExtensionButton, &option);
         for (QToolButton *button : buttons) {
             QVERIFY(!button->icon().isNull());
+            // Compared with a new icon of the base style each time: from Qt 6.8 on, an icon
+            // draws a size from the pixmaps it made for the sizes asked before, so that two
+            // icons asked different questions before draw the same size slightly differently.
             QCOMPARE(Drawn(button->icon(), 16, 1.0, QIcon::Normal),
-                     Drawn(expected, 16, 1.0, QIcon::Normal));
+                     Drawn(style->baseStyle()->standardIcon(
+                               QStyle::SP_ToolBarHorizontalExtensionButton, &option),
+                           16, 1.0, QIcon::Normal));
         }
     }
 
@@ -104,8 +107,10 @@ private slots:
         QCOMPARE(ours.availableSizes(), theirs.availableSizes());
         QCOMPARE(ours.actualSize(QSize(20, 20)), theirs.actualSize(QSize(20, 20)));
         // A copy made before the icon was first drawn draws the same.
+        // (Compared with a new icon of the base style, as above.)
         const QIcon copy = style.standardIcon(pixmap, given);
-        QCOMPARE(Drawn(QIcon(copy), 16, 1.0, QIcon::Normal), Drawn(theirs, 16, 1.0, QIcon::Normal));
+        QCOMPARE(Drawn(QIcon(copy), 16, 1.0, QIcon::Normal),
+                 Drawn(plain->standardIcon(pixmap, given), 16, 1.0, QIcon::Normal));
     }
 };
 

@@ -556,8 +556,11 @@ void TFileWriter::CommitReplace()
     if (::renameat(folder, FTemp.constData(), folder, FPlace.Name.constData()) != 0) {
         const int error = errno;
         // The target refuses to be replaced (a file on another device behind the same name, a
-        // protection that shows only now): write it in place.
-        if (error != EBUSY && error != EXDEV && error != EPERM && error != EACCES)
+        // protection that shows only now, a file system that renames only onto free names, as
+        // Debian 13's FUSE FAT driver does): write it in place.
+        const bool refused = error == EBUSY || error == EXDEV || error == EPERM ||
+                             error == EACCES || (error == EEXIST && Exists());
+        if (!refused)
             Fail(FileErrorFormat::Write, error);
         FallBackInPlace();
         return;

@@ -49,8 +49,13 @@ toolbar="$(wait_window "File Menu")"
 # A double-click on the title docks it: the toolbar row holds what it held before.
 xdotool mousemove --window "$toolbar" 20 9 click --repeat 2 --delay 80 1
 wait_no_window "File Menu"
-sleep 0.3
-redocked="$(shot "$main" floating_redocked)"
+# The row is laid out and painted again a moment later; on a busy machine (the sanitizer build
+# with other tests beside it) later than any fixed wait.
+for ((i = 0; i < E2E_WAIT; i++)); do
+    redocked="$(shot "$main" floating_redocked)"
+    [ "$(picture colours "$redocked" 0 20 870 36)" != "$row" ] || break
+    sleep 0.1
+done
 [ "$(picture colours "$redocked" 0 20 870 36)" = "$row" ] ||
     fail "the toolbar row differs after docking again"
 

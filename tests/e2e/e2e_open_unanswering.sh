@@ -4,8 +4,11 @@
 # read cannot freeze the window: with /proc/ typed into the name field (where /proc/kmsg
 # blocks every reader), and with a folder of a FUSE file system whose server never answers the
 # opening of a file (tests/e2e/hung_fs.cpp, mounted here and unmounted however the test ends),
-# the dialog still answers a key within a second. The FUSE part skips, saying why, where FUSE
-# cannot be had.
+# the dialog still answers a key within a second. In a folder of that file system whose server
+# never answers a lookup, even asking whether a name exists waits forever: entering it, by its
+# full name or from the folder above, or listing it for completion is refused with a message
+# within a second, the dialog then closes on Escape, and the program exits normally once the
+# server has been stopped. The FUSE part skips, saying why, where FUSE cannot be had.
 #   tests/e2e/e2e_open_unanswering.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -20,11 +23,9 @@ stop_fs() {
 }
 trap 'rc=$?; stop_fs; (exit $rc); e2e_cleanup' EXIT
 
-# Opens the dialog, types TEXT (and the keys after it), and checks that Escape, pressed a
-# second later, is answered within a second: the dialog closes. (The first Escape may close the
-# name field's completion list.)
-dialog_answers() {
-    local text="$1" i
+# Opens the dialog and types TEXT, and the keys after it.
+dialog_types() {
+    local text="$1"
     shift
     focus "$main"
     keys alt+f o
@@ -32,13 +33,47 @@ dialog_answers() {
     focus "$dialog"
     xdotool type --clearmodifiers --delay 30 -- "$text"
     [ $# -eq 0 ] || keys "$@"
-    sleep 1
+}
+
+# Checks that Escape, pressed on the dialog, is answered within a second: the dialog closes.
+# (The first Escape may close the name field's completion list.)
+dialog_closes() {
+    local i
+    focus "$dialog"
     keys Escape Escape
     for ((i = 0; i < 10; i++)); do
         [ -n "$(shown_windows "Open Document")" ] || return 0
         sleep 0.1
     done
-    fail "the Open dialog did not answer a key within a second after \"$text\" $*"
+    fail "the Open dialog did not answer a key within a second after $*"
+}
+
+# The dialog stays usable after TEXT (and the keys after it).
+dialog_answers() {
+    dialog_types "$@"
+    sleep 1
+    dialog_closes "\"$*\""
+}
+
+# The last of TEXT and the keys after it is refused, within a second, with a message that goes
+# on Escape; the dialog then closes on Escape.
+dialog_refuses() {
+    local i box=""
+    dialog_types "$@"
+    for ((i = 0; i < 10; i++)); do
+        box="$(shown_windows "Error")"
+        [ -z "$box" ] || break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message said within a second that the folder does not answer after \"$*\""
+    focus "$box"
+    keys Escape
+    for ((i = 0; i < 10; i++)); do
+        [ -n "$(shown_windows "Error")" ] || break
+        sleep 0.1
+    done
+    [ -z "$(shown_windows "Error")" ] || fail "the message did not go on Escape after \"$*\""
+    dialog_closes "the message after \"$*\""
 }
 
 cd "$work"
@@ -66,10 +101,19 @@ if [ -z "$fuse_skip" ]; then
     # Entered by name, then listed with the name field's completion.
     dialog_answers "$work/mnt/slow" Return
     dialog_answers "$work/mnt/slow/"
+    dialog_refuses "$work/mnt/stuck" Return
+    dialog_refuses "$work/mnt/stuck/"
+    dialog_refuses "$work/mnt" Return s t u c k Return
+    dialog_refuses "$work/mnt" Return shift+Tab s t u Return
 fi
 
 focus "$main"
 keys alt+f x
+# A question the server has taken and never answers holds its thread, and so the program's
+# end, until the server goes, whatever the program does: the window closes at once, and the
+# program ends once the server has been stopped.
+wait_no_window "Untitled - quarn"
+stop_fs
 wait_exit
 if [ -n "$fuse_skip" ]; then
     echo "SKIP: the FUSE folder was not tried: $fuse_skip" >&2

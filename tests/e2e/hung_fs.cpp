@@ -3,8 +3,10 @@
 // server hangs. Mounted at the folder given on the command line (with the usual FUSE options
 // after it), it holds one folder, slow/, which lists footer.php and log and answers every
 // question about them (their size, their time), but never answers the opening of a file:
-// whoever reads one waits forever. Ending the server (SIGTERM) releases every waiting caller
-// with an error and unmounts.
+// whoever reads one waits forever. A second folder, stuck/, lists index.php but never answers
+// a lookup of any name inside it, so that even asking whether a file there exists (stat,
+// access) waits forever. Ending the server (SIGTERM) releases every waiting caller with an
+// error and unmounts.
 #define FUSE_USE_VERSION 34
 #include <fuse_lowlevel.h>
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum { RootIno = 1, SlowIno, FooterIno, LogIno };
+enum { RootIno = 1, SlowIno, FooterIno, LogIno, StuckIno, IndexIno };
 
 struct Entry {
     fuse_ino_t Parent;
@@ -29,6 +31,8 @@ const Entry Entries[] = {
     {RootIno, "slow", SlowIno, 1},
     {SlowIno, "footer.php", FooterIno, 0},
     {SlowIno, "log", LogIno, 0},
+    {RootIno, "stuck", StuckIno, 1},
+    {StuckIno, "index.php", IndexIno, 0},
 };
 constexpr int EntryCount = sizeof Entries / sizeof Entries[0];
 
@@ -47,6 +51,8 @@ void Attributes(fuse_ino_t ino, struct stat *st)
 
 void Lookup(fuse_req_t req, fuse_ino_t parent, const char *name)
 {
+    if (parent == StuckIno)
+        return; // never answered
     for (int k = 0; k < EntryCount; ++k) {
         if (Entries[k].Parent == parent && strcmp(Entries[k].Name, name) == 0) {
             fuse_entry_param e;
@@ -69,7 +75,7 @@ void GetAttr(fuse_req_t req, fuse_ino_t ino, fuse_file_info *)
 
 void Open(fuse_req_t, fuse_ino_t, fuse_file_info *)
 {
-        // never answered
+    // never answered
 }
 
 void ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, fuse_file_info *)

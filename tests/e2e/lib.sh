@@ -143,13 +143,24 @@ e2e_start_wayland() {
 #   going to a desktop's global menu, and the accessibility bridge stays off; a test that wants
 #   the bridge names its own private bus in E2E_SESSION_BUS;
 # - a private runtime directory;
-# - no platform, session type or compositor of the caller's.
+# - no platform, session type or compositor of the caller's;
+# - in the sanitizer build on Qt 6.8 and later, the leak suppressions of what Qt itself leaves
+#   at exit (lsan.supp), with whole stacks at each allocation so that they can be matched
+#   through Qt's libraries.
 set_isolation() {
     mkdir -p -m 700 "$work/runtime"
     isolation=(-u XDG_CURRENT_DESKTOP -u XDG_SESSION_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION
                -u GNOME_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u QT_STYLE_OVERRIDE -u QT_QPA_PLATFORM
                -u XDG_SESSION_TYPE QT_QPA_PLATFORMTHEME=generic
                DBUS_SESSION_BUS_ADDRESS="${E2E_SESSION_BUS:-unix:path=$work/no-session-bus}" XDG_RUNTIME_DIR="$work/runtime")
+    # Only from Qt 6.8 on: whole stacks slow every allocation, and Qt 6.4 leaves nothing.
+    local core
+    core=$(ldd "$program" 2>/dev/null | awk '/libQt6Core\.so/ { print $3 }')
+    case "$(readlink -f "$core")" in
+        *.so.6.[0-7].*) ;;
+        *) isolation+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+                       LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp") ;;
+    esac
 }
 
 # Starts the program with the given arguments on the X server just started.
@@ -215,17 +226,19 @@ wait_window() {
 }
 
 # The requests the program made on its xdg_toplevel objects (Wayland's top-level windows), as
-# WAYLAND_DEBUG traced them in its log: one a line, e.g. set_title("x.php - quarn").
+# WAYLAND_DEBUG traced them in its log: one a line, e.g. set_title("x.php - quarn"). The trace
+# writes an object as xdg_toplevel@15 up to Debian 12's libwayland, and as xdg_toplevel#15 after
+# the name of its event queue ("{Default Queue}") from Debian 13's on.
 toplevel_requests() {
-    sed -n 's/^\[ *[0-9.]*\] *-> xdg_toplevel@[0-9]*\.\(set_[a-z_]*(.*)\)$/\1/p' "$work/quarn.log"
+    sed -n 's/^\[ *[0-9.]*\] *\({[^}]*} *\)\?-> xdg_toplevel[@#][0-9]*\.\(set_[a-z_]*(.*)\)$/\2/p' "$work/quarn.log"
 }
 
 # Succeeds when a Wayland top-level window of the program was given the title TITLE and a
 # surface was drawn into (a buffer attached) after that.
 toplevel_drawn() {
     awk -v want=".set_title(\"$1\")" '
-        /-> xdg_toplevel@/ && substr($0, length($0) - length(want) + 1) == want { titled = 1 }
-        titled && /-> wl_surface@[0-9]+\.attach\(wl_buffer@/ { drawn = 1 }
+        /-> xdg_toplevel[@#]/ && substr($0, length($0) - length(want) + 1) == want { titled = 1 }
+        titled && /-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]/ { drawn = 1 }
         END { exit !drawn }' "$work/quarn.log"
 }
 
