@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches Debian's qscintilla2 source package (the version of the machine's Debian release) with
 # apt's own source download, so apt verifies it against the signed archive index, unpacks it with
-# dpkg-source (Debian's own patches applied) and applies our patches in order. The result is cached:
+# dpkg-source (Debian's own patches applied) and applies our patches in the order of
+# patches/series. The result is cached:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/src
 # beside the Scintilla core as Debian ships it, without our patches, which tests compare the
 # patched engine with:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/unpatched
-# and the engine with every patch but the last, which tests compare the last one with:
+# and the engine as it is at the "# reference:" line of patches/series (before the long-line
+# work), which tests compare the patches after that line with:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/reference
 # and a second call fetches and unpacks nothing. Prints the unpacked source folder. A changed patch
 # unpacks the source again and replaces only the files that differ.
@@ -19,8 +21,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 # The source version of the machine's own Debian release, so that apt finds it in the archive
-# the machine uses. Where the two sources differ in lines a patch changes, that part of the patch
-# has a variant for each, named after the upstream version ("$upstream").
+# the machine uses. Where the two sources differ in lines a patch changes, that patch has a
+# variant for each, named after the upstream version: the series names it with "$upstream".
 # QUARN_OS_RELEASE names another os-release file (the tests use it).
 release=$(. "${QUARN_OS_RELEASE:-/etc/os-release}" 2>/dev/null && echo "${VERSION_ID:-}")
 case "$release" in
@@ -35,13 +37,26 @@ case "$release" in
 esac
 upstream=${version%%+*}
 
-patches=("$here/qscintilla-accessibility.patch"
-         "$here/qscintilla-accessibility-replace-$upstream.patch" "$here/qscintilla-lexers.patch"
-         "$here/qscintilla-speed.patch" "$here/qscintilla-caret.patch"
-         "$here/qscintilla-longlines.patch")
+series="$here/patches/series"
+reference_marker='# reference:'
+# The series: a patch a line in the order they apply, "#" lines are comments, and the marker
+# line stands where "reference" is taken.
+patches=()
+reference_at=-1
+while IFS= read -r line; do
+    case $line in
+    "$reference_marker"*) reference_at=${#patches[@]} ;;
+    ''|'#'*) ;;
+    *) patches+=("$here/patches/${line//\$upstream/$upstream}") ;;
+    esac
+done < "$series"
+if [ "$reference_at" -lt 0 ]; then
+    echo "engine/patches/series has no \"$reference_marker\" line" >&2
+    exit 1
+fi
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
-# This script is part of the hash: a change in what it unpacks unpacks again.
-patch_hash=$(cat "${patches[@]}" "$here/fetch.sh" | sha256sum)
+# This script and the series are part of the hash: a change in what it unpacks unpacks again.
+patch_hash=$(cat "$series" "${patches[@]}" "$here/fetch.sh" | sha256sum)
 dest="$cache/qscintilla2-$version"
 if [ "$(cat "$dest/patched" 2>/dev/null)" = "$patch_hash" ]; then
     echo "$dest/src"
@@ -95,11 +110,11 @@ if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
         "$dsc" | sha256sum --check --quiet --strict -) >&2
     dpkg-source --no-check -x "$dsc" "$new/src" >&2
     cp -r "$new/src/scintilla" "$new/unpatched"
-    last=$((${#patches[@]} - 1))
     for i in "${!patches[@]}"; do
-        [ "$i" -ne "$last" ] || cp -r "$new/src/scintilla" "$new/reference"
-        patch -d "$new/src" -p1 --quiet --forward < "${patches[$i]}" >&2
+        [ "$i" -ne "$reference_at" ] || cp -r "$new/src/scintilla" "$new/reference"
+        patch -d "$new/src" -p1 --quiet --forward --no-backup-if-mismatch < "${patches[$i]}" >&2
     done
+    [ "$reference_at" -lt "${#patches[@]}" ] || cp -r "$new/src/scintilla" "$new/reference"
     # Only files that differ are replaced: the others keep their times, so that a build
     # compiles again only what a new patch changed.
     for tree in src unpatched reference; do

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's store of lexer and folder states inside long lines (CheckpointStore), alone: how
+// a pass records its points, finds one to begin at, how an edit makes the points after it stale
+// and drops the ones it touched, and when an equal state lets a pass stop.
+#include <QtTest>
+
+#include <string>
+
+#include "Position.h"
+#include "CheckpointStore.h"
+
+using Scintilla::CheckpointStore;
+using Kind = CheckpointStore::Kind;
+
+namespace {
+
+constexpr Sci::Position interval = CheckpointStore::interval;
+constexpr Sci::Position margin = CheckpointStore::margin;
+
+bool offer(CheckpointStore &store, Sci::Position pos, const std::string &state, Sci::Position passEnd = 0) {
+    return store.Offer(pos, passEnd ? passEnd : pos, state.data(), state.size());
+}
+
+// A pass over a long line from 0, recording a state named after each point every interval.
+void recordPass(CheckpointStore &store, int points) {
+    store.BeginPass(0, true);
+    Sci::Position pos = store.NextCheckpoint(0);
+    for (int i = 0; i < points; i++) {
+        QVERIFY(!offer(store, pos, "s" + std::to_string(pos), 1 << 30));
+        pos = store.NextCheckpoint(pos);
+    }
+    store.EndPass();
+}
+
+QList<Sci::Position> positions(const CheckpointStore &store) {
+    QList<Sci::Position> out;
+    for (const CheckpointStore::Checkpoint &cp : store.Points())
+        out.append(cp.pos);
+    return out;
+}
+
+QList<bool> staleness(const CheckpointStore &store) {
+    QList<bool> out;
+    for (const CheckpointStore::Checkpoint &cp : store.Points())
+        out.append(cp.stale);
+    return out;
+}
+
+}
+
+class TestCheckpointStore : public QObject {
+    Q_OBJECT
+private slots:
+    // A pass records a point every interval, in order, and a pass that records nothing (not a
+    // long line) is never asked for its state.
+    void recordsAPointEveryInterval() {
+        for (Kind kind : {Kind::lexer, Kind::folder}) {
+            CheckpointStore store(kind);
+            recordPass(store, 4);
+            QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 3 * interval, 4 * interval}));
+            QCOMPARE(store.Points()[2].state, "s" + std::to_string(3 * interval));
+            QCOMPARE(staleness(store), (QList<bool>{false, false, false, false}));
+
+            store.BeginPass(0, false);
+            QCOMPARE(store.NextCheckpoint(0), CheckpointStore::never);
+            QVERIFY(!offer(store, 10, "x"));
+            QCOMPARE(store.Points().size(), size_t(4));
+        }
+    }
+
+    // A second pass over the same stretch replaces the states it passes: what it passed since
+    // its last point is its own.
+    void aPassReplacesWhatItPasses() {
+        CheckpointStore store(Kind::lexer);
+        recordPass(store, 4);
+        store.BeginPass(interval, true);
+        QVERIFY(!offer(store, 2 * interval + 100, "new"));
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval + 100, 3 * interval, 4 * interval}));
+        QCOMPARE(store.Points()[1].state, std::string("new"));
+    }
+
+    // Latest finds the last usable point of a stretch, both ends included; stale points do not
+    // count.
+    void findsTheLatestPointInAStretch() {
+        CheckpointStore store(Kind::lexer);
+        recordPass(store, 4);
+        const struct {
+            Sci::Position first, last, found;
+        } cases[] = {
+            {0, 10 * interval, 4 * interval},
+            {0, 3 * interval - 1, 2 * interval},
+            {2 * interval, 2 * interval, 2 * interval},
+            {interval + 1, 2 * interval - 1, -1},
+            {0, interval - 1, -1},
+        };
+        for (const auto &c : cases) {
+            const CheckpointStore::Checkpoint *cp = store.Latest(c.first, c.last);
+            QCOMPARE(cp ? cp->pos : -1, c.found);
+        }
+        // An edit before them all makes every point stale: none to begin at until compared.
+        store.TextChanged(0, 1, 0, 10 * interval);
+        QVERIFY(!store.Latest(0, 10 * interval));
+    }
+
+    // An insertion moves the points after it and makes them stale; a lexer's points close
+    // before it (within the margin) go, those further before stay as they are. A deletion drops
+    // the points inside it.
+    void anEditMakesThePointsAfterItStale() {
+        CheckpointStore store(Kind::lexer);
+        recordPass(store, 6);
+        const Sci::Position at = 3 * interval + 10;
+        store.TextChanged(at, 5, 0, 10 * interval);
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 4 * interval + 5,
+            5 * interval + 5, 6 * interval + 5}));
+        QCOMPARE(staleness(store), (QList<bool>{false, false, true, true, true}));
+        QCOMPARE(store.StaleEnd(), 10 * interval + 5);
+
+        // The points inside deleted text go, and a lexer's within the margin before it; the ones
+        // after it move back.
+        store.TextChanged(5 * interval, 0, interval, 10 * interval + 5);
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 5 * interval + 5}));
+    }
+
+    // A folder's state holds only what it saw before its point: a point at the edit stays as it
+    // is, and its stale points before a later edit vouch for nothing.
+    void aFoldersPointsFollowWhatTheySaw() {
+        CheckpointStore store(Kind::folder);
+        recordPass(store, 4);
+        store.TextChanged(2 * interval, 3, 0, 10 * interval);
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 3 * interval + 3, 4 * interval + 3}));
+        QCOMPARE(staleness(store), (QList<bool>{false, false, true, true}));
+        store.TextChanged(4 * interval + 4, 1, 0, 10 * interval);
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval}));
+    }
+
+    // Past an edit, a pass that meets a stale point with the state it had before can stop
+    // there: a lexer's point only a margin from the change and from where colouring had
+    // reached, and then the colours up to there count as done. A different state is recorded
+    // instead, and so is an equal one too close to the change.
+    void anEqualStateFarFromTheEditStops() {
+        CheckpointStore store(Kind::lexer);
+        recordPass(store, 8);
+        const Sci::Position endStyled = 9 * interval;
+        store.TextChanged(100, 2, 0, endStyled);
+        // Too close to the change: the point at interval + 2 is recorded afresh.
+        store.BeginPass(0, true);
+        QCOMPARE(store.NextCheckpoint(-1), interval);
+        QVERIFY(!offer(store, interval + 2, "s" + std::to_string(interval)));
+        QVERIFY(!store.Points()[0].stale);
+        // A different state far from it: recorded, the pass goes on.
+        QVERIFY(!offer(store, 2 * interval + 2, "other"));
+        QCOMPARE(store.Points()[1].state, std::string("other"));
+        // The same state as before: the pass stops, the points after it count again.
+        QVERIFY(offer(store, 3 * interval + 2, "s" + std::to_string(3 * interval)));
+        QCOMPARE(store.EndPass(), endStyled + 2);
+        QCOMPARE(staleness(store), (QList<bool>(store.Points().size(), false)));
+        QCOMPARE(store.StaleEnd(), Sci::Position(-1));
+
+        // A lexer's point past where colouring had reached, less the margin, vouches for
+        // nothing: it goes.
+        CheckpointStore late(Kind::lexer);
+        recordPass(late, 8);
+        late.TextChanged(100, 2, 0, 6 * interval);
+        QCOMPARE(positions(late), (QList<Sci::Position>{interval + 2, 2 * interval + 2, 3 * interval + 2,
+            4 * interval + 2, 5 * interval + 2}));
+        QVERIFY(5 * interval + 2 <= late.StaleEnd() - margin);
+    }
+
+    // A folder stops at an equal stale state past the change only when its pass folds no
+    // further than folding had reached.
+    void aFolderStopsWithinWhatWasFolded() {
+        CheckpointStore store(Kind::folder);
+        recordPass(store, 4);
+        store.TextChanged(10, 1, 0, 5 * interval);
+        store.BeginPass(0, true);
+        const std::string before = "s" + std::to_string(2 * interval);
+        QVERIFY(!offer(store, 2 * interval + 1, before, 6 * interval));
+        QCOMPARE(store.Points()[0].pos, 2 * interval + 1);
+        QVERIFY(!store.Points()[0].stale);
+        store.TextChanged(10, 1, 0, 5 * interval + 1);
+        store.BeginPass(0, true);
+        QVERIFY(offer(store, 3 * interval + 2, "s" + std::to_string(3 * interval), 5 * interval));
+    }
+
+    // Colouring asked for again from some position, not by an edit, drops every stale point and
+    // the points after it (a lexer's from a margin before it). Styles that change drop the
+    // stale points they vouched for.
+    void restylingAndNewStylesDropPoints() {
+        CheckpointStore lexer(Kind::lexer);
+        recordPass(lexer, 6);
+        lexer.RestyleFrom(4 * interval + 10);
+        QCOMPARE(positions(lexer), (QList<Sci::Position>{interval, 2 * interval, 3 * interval}));
+
+        CheckpointStore folder(Kind::folder);
+        recordPass(folder, 6);
+        folder.RestyleFrom(4 * interval + 10);
+        QCOMPARE(positions(folder), (QList<Sci::Position>{interval, 2 * interval, 3 * interval, 4 * interval}));
+
+        CheckpointStore stale(Kind::lexer);
+        recordPass(stale, 6);
+        stale.TextChanged(10, 1, 0, 8 * interval);
+        stale.StylesChanged(3 * interval, 4 * interval + 1);
+        QCOMPARE(positions(stale), (QList<Sci::Position>{5 * interval + 1, 6 * interval + 1}));
+
+        // A folder's points after new styles saw other colours: they go, stale or not, unless
+        // stale and after the change.
+        CheckpointStore seen(Kind::folder);
+        recordPass(seen, 4);
+        seen.StylesChanged(interval + 5, 2 * interval + 5);
+        QCOMPARE(positions(seen), (QList<Sci::Position>{interval}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckpointStore)
+#include "test_checkpointstore.moc"
