@@ -7,7 +7,8 @@
 # beside the Scintilla core as Debian ships it, without our patches, which tests compare the
 # patched engine with:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/unpatched
-# and the engine with every patch but the last, which tests compare the last one with:
+# and the engine with the patches before the long-line one (qscintilla-longlines.patch), which
+# tests compare that patch and the ones after it with:
 #   $QUARN_ENGINE_CACHE (default ~/.cache/quarn)/qscintilla2-VERSION/reference
 # and a second call fetches and unpacks nothing. Prints the unpacked source folder. A changed patch
 # unpacks the source again and replaces only the files that differ.
@@ -70,11 +71,14 @@ if [ "$(cat "$dest/patched" 2>/dev/null)" != "$patch_hash" ]; then
     dsc=$(ls "$download"/qscintilla2_*.dsc)
     dpkg-source -x "$dsc" "$new/src" >&2
     cp -r "$new/src/scintilla" "$new/unpatched"
-    last=$((${#patches[@]} - 1))
-    for i in "${!patches[@]}"; do
-        [ "$i" -ne "$last" ] || cp -r "$new/src/scintilla" "$new/reference"
-        patch -d "$new/src" -p1 --quiet --forward < "${patches[$i]}" >&2
+    for p in "${patches[@]}"; do
+        [ "$(basename "$p")" != qscintilla-longlines.patch ] || cp -r "$new/src/scintilla" "$new/reference"
+        patch -d "$new/src" -p1 --quiet --forward < "$p" >&2
     done
+    if [ ! -d "$new/reference" ]; then
+        echo "fetch.sh: qscintilla-longlines.patch is not in the list; no reference engine" >&2
+        exit 1
+    fi
     # Only files that differ are replaced: the others keep their times, so that a build
     # compiles again only what a new patch changed.
     for tree in src unpatched reference; do
