@@ -21,7 +21,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 version=2.13.3+dfsg-3
 patches=("$here/qscintilla-accessibility.patch" "$here/qscintilla-lexers.patch"
          "$here/qscintilla-speed.patch" "$here/qscintilla-caret.patch"
-         "$here/qscintilla-longlines.patch")
+         "$here/qscintilla-longlines.patch" "$here/qscintilla-relex-exact.patch")
 cache=${QUARN_ENGINE_CACHE:-${HOME:-/root}/.cache/quarn}
 # This script is part of the hash: a change in what it unpacks unpacks again.
 patch_hash=$(cat "${patches[@]}" "$here/fetch.sh" | sha256sum)

@@ -7,15 +7,17 @@
 // colouring of the same text.
 //
 // The random edit sequences are bounded for the suite; longer runs by hand (see the README):
-//   QUARN_CORPUS_SEQUENCES   edit sequences (default 240)
-//   QUARN_CORPUS_STEPS       edits in each (default 30)
+//   QUARN_CORPUS_SEQUENCES   edit sequences (default 1200, a quarter under the sanitizers)
+//   QUARN_CORPUS_STEPS       edits in each (default 40)
 //   QUARN_CORPUS_SEED        the first sequence's seed (default 1); sequence n has seed + n
 //   QUARN_CORPUS_SHARD       "i/n": this process runs the sequences whose number is i modulo n
 //   QUARN_CORPUS_FILES       "all" (default) or "long": only files with a line of 16 KB or more
+//   QUARN_CORPUS_MATCH       only the files whose path holds this text
 //   QUARN_CORPUS_OUT         where a failing sequence, shrunk, is written (default: a kept
 //                            temporary folder), as NAME.start and NAME.ops
 //   QUARN_CORPUS_ASSERT      the kinds of deviation that fail the test, "all" or a comma list
-//                            of LANGUAGE-KIND (CSS-style, PHP-fold, ...); the others are
+//                            of LANGUAGE-KIND (CSS-style, CSS-style255, PHP-fold, PHP-state,
+//                            ...); the others are
 //                            counted and reported (default: the kinds the engine's patches fix)
 //   QUARN_CORPUS_REPRO       the folder of shrunk pairs replayed by ShrunkPairs (default
 //                            ../shared/corpus-repro beside the source tree)
@@ -187,6 +189,8 @@ TColouring Colouring(TScintilla &e)
 struct TDifference {
     QString Kind;
     QString Where;
+    // The editor's style where the styles differ.
+    int Style = -1;
     bool Any() const { return !Kind.isEmpty(); }
 };
 
@@ -199,7 +203,8 @@ TDifference Compare(const TColouring &a, const TColouring &fresh, qsizetype upTo
                     QStringLiteral("style at %1 (of %2): %3, fresh %4, text there: %5")
                         .arg(i).arg(text.size()).arg(int(static_cast<unsigned char>(a.Styles[i])))
                         .arg(int(static_cast<unsigned char>(fresh.Styles[i])))
-                        .arg(QString::fromLatin1(text.mid(std::max<qsizetype>(0, i - 40), 80)))};
+                        .arg(QString::fromLatin1(text.mid(std::max<qsizetype>(0, i - 40), 80))),
+                    static_cast<unsigned char>(a.Styles[i])};
     const size_t n = std::min({a.Levels.size(), fresh.Levels.size(), lines});
     for (size_t l = 0; l < n; ++l) {
         if (a.Levels[l] != fresh.Levels[l])
@@ -214,7 +219,7 @@ TDifference Compare(const TColouring &a, const TColouring &fresh, qsizetype upTo
 }
 
 // One edit, as the shrunk pairs write it: "KIND POS LEN COUNT RELEX TEXT" (TEXT in hexadecimal,
-// "-" for none).
+// "-" for none, or "@OFFSET+LENGTH": those bytes of the start text).
 struct TOp {
     QByteArray Kind;
     qint64 Pos = 0;
@@ -231,7 +236,7 @@ struct TOp {
     }
 };
 
-std::vector<TOp> ParseOps(const QByteArray &bytes)
+std::vector<TOp> ParseOps(const QByteArray &bytes, const QByteArray &start)
 {
     std::vector<TOp> ops;
     for (const QByteArray &line : bytes.split('\n')) {
@@ -244,7 +249,12 @@ std::vector<TOp> ParseOps(const QByteArray &bytes)
         op.Len = f[2].toLongLong();
         op.Count = f[3].toInt();
         op.Relex = f[4].toInt();
-        op.Text = f[5] == "-" ? QByteArray() : QByteArray::fromHex(f[5]);
+        if (f[5].startsWith('@')) {
+            const QList<QByteArray> range = f[5].mid(1).split('+');
+            op.Text = start.mid(range.value(0).toLongLong(), range.value(1).toLongLong());
+        } else {
+            op.Text = f[5] == "-" ? QByteArray() : QByteArray::fromHex(f[5]);
+        }
         ops.push_back(op);
     }
     return ops;
@@ -261,10 +271,12 @@ public:
         FEditor.SendText(S::SCI_SETTEXT, 0, start.constData());
         FEditor.Send(S::SCI_EMPTYUNDOBUFFER);
         FEditor.SetSelectedLanguage(language);
+        // What the first paint colours depends on the view being shown at its size.
+        FExposed = QTest::qWaitForWindowExposed(&FEditor);
         FEditor.viewport()->repaint();
     }
 
-    bool Exposed() { return QTest::qWaitForWindowExposed(&FEditor); }
+    bool Exposed() const { return FExposed; }
 
     void Apply(const TOp &op)
     {
@@ -347,6 +359,7 @@ private:
 
     QString FLanguage;
     TScintilla FEditor;
+    bool FExposed = false;
 };
 
 // The first step of ops after which the colouring differs from a fresh one (1-based), 0 for
@@ -355,6 +368,8 @@ int FirstDeviation(const QString &language, const QByteArray &start, const std::
                    TDifference *difference = nullptr)
 {
     TSession session(language, start);
+    if (!session.Exposed())
+        qFatal("the view was never shown");
     for (size_t i = 0; i < ops.size(); ++i) {
         session.Apply(ops[i]);
         const TDifference d = session.Check();
@@ -459,10 +474,10 @@ TOp RandomOp(std::mt19937 &rng, const QByteArray &text, qint64 &near)
 
 // The kinds of deviation the engine's patches make good so far: these fail the test; the others
 // are counted and reported.
-const QStringList FixedKinds = {};
+const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("PHP-style255")};
 
 // The shrunk pairs whose deviation the engine's patches do not make good yet.
-const QStringList KnownDeviations = {QStringLiteral("formatting-php")};
+const QStringList KnownDeviations = {};
 
 bool Asserted(const QString &kind)
 {
@@ -571,13 +586,14 @@ private slots:
     void EditsColourAsAFreshColouring()
     {
         const bool longOnly = qEnvironmentVariable("QUARN_CORPUS_FILES") == QLatin1String("long");
+        const QString match = qEnvironmentVariable("QUARN_CORPUS_MATCH");
         std::vector<const TCorpusFile *> files;
         for (const TCorpusFile &f : Corpus())
-            if (f.Size > 0 && (!longOnly || f.LongestLine >= 16384))
+            if (f.Size > 0 && (!longOnly || f.LongestLine >= 16384) && f.Path.contains(match))
                 files.push_back(&f);
         QVERIFY(!files.empty());
-        const int sequences = EnvInt("QUARN_CORPUS_SEQUENCES", 240 / Slower);
-        const int steps = EnvInt("QUARN_CORPUS_STEPS", 30);
+        const int sequences = EnvInt("QUARN_CORPUS_SEQUENCES", 1200 / Slower);
+        const int steps = EnvInt("QUARN_CORPUS_STEPS", 40);
         const unsigned seed = static_cast<unsigned>(EnvInt("QUARN_CORPUS_SEED", 1));
         int shard = 0, shards = 1;
         const QStringList s = qEnvironmentVariable("QUARN_CORPUS_SHARD").split(QLatin1Char('/'));
@@ -604,29 +620,41 @@ private slots:
                     file = longer[std::uniform_int_distribution<size_t>(0, longer.size() - 1)(rng)];
             }
             const QByteArray start = ReadAll(file->Path);
-            TSession session(file->Language, start);
-            QVERIFY(session.Exposed());
+            auto session = std::make_unique<TSession>(file->Language, start);
+            QVERIFY(session->Exposed());
             ++run;
             bytes += start.size();
+            // The text the session opened with and the edits since: what a failure is shrunk from.
+            QByteArray opened = start;
             std::vector<TOp> ops;
             qint64 near = -1;
             for (int step = 0; step < steps; ++step) {
-                ops.push_back(RandomOp(rng, session.Text(), near));
-                session.Apply(ops.back());
+                ops.push_back(RandomOp(rng, session->Text(), near));
+                session->Apply(ops.back());
                 ++stepsRun;
-                const TDifference d = session.Check();
+                const TDifference d = session->Check();
                 if (!d.Any())
                     continue;
-                const QString cls = file->Language + QLatin1Char('-') + d.Kind;
+                // Style 255 is no style at all: a lexer that ended a string or comment with no
+                // state to return to.
+                const QString cls = file->Language + QLatin1Char('-') + d.Kind +
+                                    (d.Style == 255 ? QStringLiteral("255") : QString());
                 ++deviations[cls];
                 const QString what = QStringLiteral("%1 (seed %2, step %3): %4")
                                          .arg(file->Path).arg(seed + static_cast<unsigned>(n))
                                          .arg(step + 1).arg(d.Where);
-                qWarning("%s", qPrintable(what));
-                if (Asserted(cls) && failures.size() >= 3)
+                qWarning("%s%s", qPrintable(cls + QStringLiteral(": ")), qPrintable(what));
+                if (!Asserted(cls)) {
+                    // Reported only: the sequence goes on from the same text opened afresh.
+                    opened = session->Text();
+                    ops.clear();
+                    session = std::make_unique<TSession>(file->Language, opened);
+                    continue;
+                }
+                if (failures.size() >= 3)
                     failures << cls + QStringLiteral(": ") + what;
-                if (Asserted(cls) && failures.size() < 3) {
-                    const std::vector<TOp> shrunk = Shrink(file->Language, start, ops, d.Kind);
+                if (failures.size() < 3) {
+                    const std::vector<TOp> shrunk = Shrink(file->Language, opened, ops, d.Kind);
                     QString out = qEnvironmentVariable("QUARN_CORPUS_OUT");
                     if (out.isEmpty()) {
                         QTemporaryDir kept(QDir::tempPath() + QStringLiteral("/quarn-corpus-XXXXXX"));
@@ -637,7 +665,7 @@ private slots:
                     const QString name = QStringLiteral("%1/seed%2").arg(out).arg(seed + static_cast<unsigned>(n));
                     QFile st(name + QStringLiteral(".start")), so(name + QStringLiteral(".ops"));
                     if (st.open(QIODevice::WriteOnly) && so.open(QIODevice::WriteOnly)) {
-                        st.write(start);
+                        st.write(opened);
                         for (const TOp &op : shrunk)
                             so.write(op.Line());
                     }
@@ -657,6 +685,59 @@ private slots:
             QFAIL(qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
+    // Edit sequences on files of the corpus, shrunk from random ones, where the engine parted
+    // from a fresh colouring: its file (under the corpus folder) and its edits, the inserted
+    // text given as pieces of the file where it came from one.
+    void CorpusSequences_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("ops");
+        // Two line breaks typed into a one-line theme: the second pass stopped at a point whose
+        // line no longer began where it did, leaving the level written for another line.
+        QTest::newRow("tt-rss one-line theme, fold level")
+            << "tt-rss/usr/share/tt-rss/www/lib/flat-ttrss/flat_combined_dark.css"
+            << QByteArray("key 85739 0 1 2 0a\nkey 58426 0 1 2 0a\n");
+        // A brace typed into a 56 KB line: the lexer met its earlier state and stopped, the
+        // folder did not fold past the view, where the levels had changed.
+        QTest::newRow("adminer style sheet, fold levels past the view")
+            << "adminer/usr/share/adminer/designs/pappu687/adminer.css"
+            << QByteArray("key 4212 0 1 5 22\nundo 4165 0 4 2 -\ninsert 3932 0 1 3 2369643a686f76657220\n"
+                          "key 6957 0 1 1 09\nkey 6749 0 1 3 61\ndelete 7007 9 1 3 -\nkey 6871 0 1 1 7d\n"
+                          "insert 6948 0 1 1 5c\n");
+        QTest::newRow("phpmyadmin theme, fold level")
+            << "phpmyadmin/usr/share/phpmyadmin/themes/metro/css/theme.rtl.css"
+            << QByteArray("insert 131001 0 1 2 @217486+70\npaste 313763 0 1 5 0a454f543b0a\n");
+        // A line state written at a line's end that an edit had moved.
+        QTest::newRow("wordpress formatting.php, line state")
+            << "wordpress/usr/share/wordpress/wp-includes/formatting.php"
+            << QByteArray("insert 281161 0 1 3 @117005+176\npaste 281133 0 1 5 3c7363726970743e\n"
+                          "replace 240254 13 1 2 @195247+183\n");
+        QTest::newRow("wordpress block table, fold level")
+            << "wordpress/usr/share/wordpress/wp-includes/blocks/blocks-json.php"
+            << QByteArray("undo 27150 0 4 0 -\ndelete 27357 26 1 2 -\ninsert 27643 0 1 2 3c7363726970743e\n"
+                          "insert 27827 0 1 3 c3a9\nreplace 28061 32 1 1 @30557+40\n"
+                          "replace 28003 40 1 4 3c64697620636c6173733d2278223e\nundo 27819 0 3 0 -\n"
+                          "key 27608 0 1 1 0a\npaste 27802 0 1 1 @84842+19369\nredo 27922 0 1 5 -\n"
+                          "key 27817 0 1 4 0a\n");
+        // A line break typed inside a string of a one-line sheet: the pass at the new line's
+        // start began inside the string, with nothing to return to at its end.
+        QTest::newRow("roundcube one-line sheet, a string across a new line break")
+            << "roundcube-core/usr/share/roundcube/program/js/tinymce/skins/ui/oxide-dark/content.inline.min.css"
+            << QByteArray("key 903 0 1 3 0a\nkey 2358 0 1 3 2a\n");
+    }
+
+    void CorpusSequences()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, ops);
+        const QString path = CorpusRoot() + QLatin1Char('/') + file;
+        const QByteArray start = ReadAll(path);
+        QVERIFY2(!start.isEmpty(), qPrintable(path));
+        TDifference d;
+        const int step = FirstDeviation(LanguageOf(path), start, ParseOps(ops, start), &d);
+        QVERIFY2(step == 0, qPrintable(QStringLiteral("after edit %1: %2").arg(step).arg(d.Where)));
+    }
+
     // The sequences shrunk from real files where the engine once parted from a fresh colouring.
     void ShrunkPairs_data()
     {
@@ -674,7 +755,7 @@ private slots:
         if (name.isEmpty())
             QSKIP("no shrunk pairs beside the source tree (../shared/corpus-repro)");
         const QByteArray start = ReadAll(name + QStringLiteral(".start"));
-        const std::vector<TOp> ops = ParseOps(ReadAll(name + QStringLiteral(".ops")));
+        const std::vector<TOp> ops = ParseOps(ReadAll(name + QStringLiteral(".ops")), start);
         QVERIFY(!ops.empty());
         // The language by the name of the file the text came from.
         const QString language = QFileInfo(name).fileName().endsWith(QLatin1String("-css"))
