@@ -7,7 +7,7 @@
 class QsciScintillaBase;
 
 // A script of engine messages and pictures of the view, run the same way on the engine as it is
-// (by a test) and on the engine before its last patch (by reference_paint), so that the pictures
+// (by a test) and on the engine before its long-line patch (by reference_paint), so that the pictures
 // can be compared pixel for pixel. One step a line:
 //   M msg w l             a message with two numbers
 //   T msg w length        a message whose second argument is the text of the next length bytes

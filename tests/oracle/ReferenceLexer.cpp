@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine's lexers as they were before the last engine patch, in a process of their own:
+// The engine's lexers as they were before the long-line patch, in a process of their own:
 // colours a whole text from its start, as a document just loaded is coloured, and writes each
 // byte's style and each line's fold level and lexer state.
 //

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine before its last patch, whole (widget, view, document, lexers), in a process of its
+// The engine before its long-line patch, whole (widget, view, document, lexers), in a process of its
 // own: runs a paint script (see PaintScript.h) and writes the pictures it asks for.
 //
 //   reference_paint SCRIPT
