@@ -4,7 +4,9 @@
 // as the engine before its long-line patch colours it, and after any edit (a typed character, an
 // insertion, a deletion, a replacement, a paste of a piece of the file, undo, redo), followed by
 // the re-colouring the window does, the colours, fold levels and lexer states of a fresh
-// colouring of the same text.
+// colouring of the same text. An edit followed by no re-colouring at all is compared after the
+// next one: until then nothing is shown, and an edit may change the colour of a word begun on the
+// line before it, which only colouring again makes good.
 //
 // The random edit sequences are bounded for the suite; longer runs by hand (see the README):
 //   QUARN_CORPUS_SEQUENCES   edit sequences (default 1200, a quarter under the sanitizers)
@@ -372,6 +374,8 @@ int FirstDeviation(const QString &language, const QByteArray &start, const std::
         qFatal("the view was never shown");
     for (size_t i = 0; i < ops.size(); ++i) {
         session.Apply(ops[i]);
+        if (ops[i].Relex == 0)
+            continue;
         const TDifference d = session.Check();
         if (d.Any()) {
             if (difference)
@@ -632,6 +636,8 @@ private slots:
                 ops.push_back(RandomOp(rng, session->Text(), near));
                 session->Apply(ops.back());
                 ++stepsRun;
+                if (ops.back().Relex == 0)
+                    continue;
                 const TDifference d = session->Check();
                 if (!d.Any())
                     continue;
@@ -719,6 +725,12 @@ private slots:
                           "replace 28003 40 1 4 3c64697620636c6173733d2278223e\nundo 27819 0 3 0 -\n"
                           "key 27608 0 1 1 0a\npaste 27802 0 1 1 @84842+19369\nredo 27922 0 1 5 -\n"
                           "key 27817 0 1 4 0a\n");
+        // A paint's pass ended inside a property name's segment begun on the line before (the
+        // segment takes in the line end and indentation before the name), colouring it as a
+        // name not yet classified.
+        QTest::newRow("dokuwiki jQuery UI theme, a name open where a paint ends")
+            << "dokuwiki/usr/share/dokuwiki/lib/scripts/jquery/jquery-ui-theme/smoothness.css"
+            << QByteArray("insert 369 0 1 1 @28086+40\n");
         // A line break typed inside a string of a one-line sheet: the pass at the new line's
         // start began inside the string, with nothing to return to at its end.
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
