@@ -9,7 +9,7 @@
 // line before it, which only colouring again makes good.
 //
 // The random edit sequences are bounded for the suite; longer runs by hand (see the README):
-//   QUARN_CORPUS_SEQUENCES   edit sequences (default 1200, a quarter under the sanitizers)
+//   QUARN_CORPUS_SEQUENCES   edit sequences (default 1200, a twentieth under the sanitizers)
 //   QUARN_CORPUS_STEPS       edits in each (default 40)
 //   QUARN_CORPUS_SEED        the first sequence's seed (default 1); sequence n has seed + n
 //   QUARN_CORPUS_SHARD       "i/n": this process runs the sequences whose number is i modulo n
@@ -23,6 +23,8 @@
 //                            counted and reported (default: the kinds the engine's patches fix)
 //   QUARN_CORPUS_REPRO       the folder of shrunk pairs replayed by ShrunkPairs (default
 //                            ../shared/corpus-repro beside the source tree)
+#include "Colouring.h"
+#include "TestSupport.h"
 #include "editor/FoldProperties.h"
 #include "editor/LanguageDefinition.h"
 #include "editor/TScintilla.h"
@@ -47,17 +49,9 @@ using S = QsciScintillaBase;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int Slower = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int Slower = 4;
-#else
-constexpr int Slower = 1;
-#endif
-#else
-constexpr int Slower = 1;
-#endif
+// The sanitizers make the engine and the fresh colourings several times slower, and each step
+// colours the whole file afresh: there a twentieth of the sequences run.
+constexpr int Slower = SanitizedBuild ? 20 : 1;
 
 int EnvInt(const char *name, int fallback)
 {
@@ -65,12 +59,6 @@ int EnvInt(const char *name, int fallback)
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok ? v : fallback;
 }
-
-struct TColouring {
-    QByteArray Styles;
-    std::vector<std::int32_t> Levels;
-    std::vector<std::int32_t> LineStates;
-};
 
 struct TCorpusFile {
     QString Path;
@@ -141,49 +129,6 @@ QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The request the reference lexer reads for text (see tests/oracle/ReferenceLexer.cpp): the
-// language's lexer, properties and keywords as the program sends them.
-QByteArray ReferenceRequest(const TSciLangItem &language, const QByteArray &text)
-{
-    QByteArray request = QByteArray(language.Lexer) + '\n';
-    for (const TSciProperty &p : FoldProperties)
-        request += QByteArray("P ") + p.Key + ' ' + p.Value + '\n';
-    for (const TSciProperty &p : language.Properties)
-        request += QByteArray("P ") + p.Key + ' ' + p.Value + '\n';
-    for (const TSciKeywords &list : language.Keywords) {
-        request += "K " + QByteArray::number(list.KeywordListNumber);
-        for (const char *word : list.Keywords)
-            request += QByteArray(" ") + word;
-        request += '\n';
-    }
-    return request + "T " + QByteArray::number(text.size()) + '\n' + text + '\n';
-}
-
-// SCI_GETSTYLEDTEXT's argument, as the engine declares it.
-struct TStyledRange {
-    long First;
-    long Last;
-    char *Text;
-};
-
-TColouring Colouring(TScintilla &e)
-{
-    const qsizetype length = e.TextLength();
-    QByteArray styled(2 * length + 2, '\0');
-    TStyledRange range{0, static_cast<long>(length), styled.data()};
-    e.Send(S::SCI_GETSTYLEDTEXT, 0, reinterpret_cast<sptr_t>(&range));
-    TColouring c;
-    c.Styles.resize(length);
-    for (qsizetype i = 0; i < length; ++i)
-        c.Styles[i] = styled[2 * i + 1];
-    const sptr_t lines = e.Send(S::SCI_GETLINECOUNT);
-    for (sptr_t l = 0; l < lines; ++l) {
-        c.Levels.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETFOLDLEVEL, static_cast<uptr_t>(l))));
-        c.LineStates.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETLINESTATE, static_cast<uptr_t>(l))));
-    }
-    return c;
 }
 
 // Where a colouring parts from the one it should equal, up to upTo bytes and the lines before
@@ -347,7 +292,7 @@ public:
         fresh.SendText(S::SCI_SETTEXT, 0, text.constData());
         fresh.SetSelectedLanguage(FLanguage);
         fresh.Send(S::SCI_COLOURISE, 0, -1);
-        return Compare(Colouring(e), Colouring(fresh), upTo, lines, text);
+        return Compare(EngineColouring(e), EngineColouring(fresh), upTo, lines, text);
     }
 
     QByteArray Text() const { return FEditor.Text(); }
@@ -535,7 +480,7 @@ private slots:
             std::vector<QByteArray> texts;
             while (last < files.size() && requests.size() < 32 * 1024 * 1024) {
                 texts.push_back(ReadAll(files[last].Path));
-                requests += ReferenceRequest(*FindLanguage(files[last].Language), texts.back());
+                requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;
             }
             const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
@@ -555,21 +500,12 @@ private slots:
                 QVERIFY(at + 4 <= answers.size());
                 std::memcpy(&lines, answers.constData() + at, 4);
                 at += 4;
-                TColouring reference;
-                reference.Styles = answers.mid(at, text.size());
-                at += text.size();
-                for (int l = 0; l < lines; ++l, at += 8) {
-                    std::int32_t level = 0, state = 0;
-                    std::memcpy(&level, answers.constData() + at, 4);
-                    std::memcpy(&state, answers.constData() + at + 4, 4);
-                    reference.Levels.push_back(level);
-                    reference.LineStates.push_back(state);
-                }
+                const TColouring reference = ReferenceLexerAnswer(answers, at, text.size(), lines);
                 TScintilla e;
                 e.SendText(S::SCI_SETTEXT, 0, text.constData());
                 e.SetSelectedLanguage(files[i].Language);
                 e.Send(S::SCI_COLOURISE, 0, -1);
-                const TColouring now = Colouring(e);
+                const TColouring now = EngineColouring(e);
                 QCOMPARE(now.Levels.size(), reference.Levels.size());
                 // Every line's state here, the last included: both colour the whole text.
                 TDifference d = Compare(now, reference, text.size(), now.Levels.size(), text);
