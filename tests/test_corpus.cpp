@@ -667,6 +667,11 @@ private slots:
         QTest::newRow("dokuwiki jQuery UI theme, a name open where a paint ends")
             << "dokuwiki/usr/share/dokuwiki/lib/scripts/jquery/jquery-ui-theme/smoothness.css"
             << QByteArray("insert 369 0 1 1 @28086+40\n");
+        // Text pasted over a blank first line that is also the last: the blank line's flag
+        // stayed, since no later pass fills in the last line's level.
+        QTest::newRow("dokuwiki smiley, the last line's flags")
+            << "dokuwiki/usr/share/dokuwiki/lib/images/smileys/neutral.svg"
+            << QByteArray("paste 0 0 1 1 0a454f543b0a\nreplace 0 33 1 2 3c672069643d2278222f3e\n");
         // A line break typed inside a string of a one-line sheet: the pass at the new line's
         // start began inside the string, with nothing to return to at its end.
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
