@@ -4,6 +4,7 @@
 // and redos, the colours, fold levels and lexer states must be those of colouring the whole text
 // afresh with the lexers as they were before that patch (the reference lexer, a process of its
 // own).
+#include "Colouring.h"
 #include "TestSupport.h"
 
 #include "editor/FoldProperties.h"
@@ -29,41 +30,14 @@ namespace {
 
 // The sanitizers make the engine and the reference lexer several times slower: there the texts
 // are a third as long and the edits a third as many.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int Slower = 3;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int Slower = 3;
-#else
-constexpr int Slower = 1;
-#endif
-#else
-constexpr int Slower = 1;
-#endif
-
-struct TColouring {
-    QByteArray Styles;
-    std::vector<std::int32_t> Levels;
-    std::vector<std::int32_t> LineStates;
-};
+constexpr int Slower = SanitizedBuild ? 3 : 1;
 
 // The whole text coloured afresh by the reference lexer, with the language's own properties and
 // keywords, as the program sends them.
 TColouring Reference(const TSciLangItem &language, const QByteArray &text)
 {
     QTemporaryDir dir;
-    QByteArray request = QByteArray(language.Lexer) + '\n';
-    for (const TSciProperty &p : FoldProperties)
-        request += QByteArray("P ") + p.Key + ' ' + p.Value + '\n';
-    for (const TSciProperty &p : language.Properties)
-        request += QByteArray("P ") + p.Key + ' ' + p.Value + '\n';
-    for (const TSciKeywords &list : language.Keywords) {
-        request += "K " + QByteArray::number(list.KeywordListNumber);
-        for (const char *word : list.Keywords)
-            request += QByteArray(" ") + word;
-        request += '\n';
-    }
-    request += "T " + QByteArray::number(text.size()) + '\n' + text;
+    const QByteArray request = ReferenceLexerRequest(language, text);
     const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
     QFile f(in);
     if (!f.open(QIODevice::WriteOnly) || f.write(request) != request.size())
@@ -77,41 +51,13 @@ TColouring Reference(const TSciLangItem &language, const QByteArray &text)
     if (!o.open(QIODevice::ReadOnly))
         qFatal("no output from the reference lexer");
     const QByteArray bytes = o.readAll();
-    TColouring c;
-    c.Styles = bytes.left(text.size());
-    for (qsizetype at = text.size(); at + 8 <= bytes.size(); at += 8) {
-        std::int32_t level = 0, state = 0;
-        std::memcpy(&level, bytes.constData() + at, 4);
-        std::memcpy(&state, bytes.constData() + at + 4, 4);
-        c.Levels.push_back(level);
-        c.LineStates.push_back(state);
-    }
-    return c;
+    qsizetype at = 0;
+    return ReferenceLexerAnswer(bytes, at, text.size());
 }
-
-// SCI_GETSTYLEDTEXT's argument, as the engine declares it.
-struct TStyledRange {
-    long First;
-    long Last;
-    char *Text;
-};
 
 TColouring Engine(TScintilla &e)
 {
-    const qsizetype length = e.TextLength();
-    QByteArray styled(2 * length + 2, '\0');
-    TStyledRange range{0, static_cast<long>(length), styled.data()};
-    e.Send(S::SCI_GETSTYLEDTEXT, 0, reinterpret_cast<sptr_t>(&range));
-    TColouring c;
-    c.Styles.resize(length);
-    for (qsizetype i = 0; i < length; ++i)
-        c.Styles[i] = styled[2 * i + 1];
-    const sptr_t lines = e.Send(S::SCI_GETLINECOUNT);
-    for (sptr_t l = 0; l < lines; ++l) {
-        c.Levels.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETFOLDLEVEL, static_cast<uptr_t>(l))));
-        c.LineStates.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETLINESTATE, static_cast<uptr_t>(l))));
-    }
-    return c;
+    return EngineColouring(e);
 }
 
 // Where two colourings part, for the failure message.

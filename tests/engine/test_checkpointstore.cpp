@@ -17,8 +17,10 @@ namespace {
 constexpr Sci::Position interval = CheckpointStore::interval;
 constexpr Sci::Position margin = CheckpointStore::margin;
 
-bool offer(CheckpointStore &store, Sci::Position pos, const std::string &state, Sci::Position passEnd = 0) {
-    return store.Offer(pos, passEnd ? passEnd : pos, state.data(), state.size());
+// A pass's offer at pos, in a line beginning at lineStart (one line from 0 unless told).
+bool offer(CheckpointStore &store, Sci::Position pos, const std::string &state, Sci::Position passEnd = 0,
+    Sci::Position lineStart = 0) {
+    return store.Offer(pos, passEnd ? passEnd : pos, lineStart, state.data(), state.size());
 }
 
 // A pass over a long line from 0, recording a state named after each point every interval.
@@ -164,6 +166,37 @@ private slots:
         QCOMPARE(positions(late), (QList<Sci::Position>{interval + 2, 2 * interval + 2, 3 * interval + 2,
             4 * interval + 2, 5 * interval + 2}));
         QVERIFY(5 * interval + 2 <= late.StaleEnd() - margin);
+    }
+
+    // An equal state stops a pass only while its point's line begins where it began when the
+    // point was recorded: a pass writes a line's level and state at its end, and where an edit
+    // added or removed a line end before the point, what was written there belongs to another
+    // line. The points from 3 intervals on lie in a line beginning 50 bytes before.
+    void anEqualStateStopsOnlyInTheSameLine() {
+        const Sci::Position line = 3 * interval - 50;
+        const struct {
+            const char *edit;
+            Sci::Position pos, inserted, deleted;
+            int point; // the point offered again, k intervals from 0, where it moved to
+            Sci::Position offerPos, offerLineStart;
+            bool stops;
+        } cases[] = {
+            {"insertion before the line", 100, 2, 0, 3, 3 * interval + 2, line + 2, true},
+            {"a line end inserted between", 100, 2, 0, 3, 3 * interval + 2, 0, false},
+            {"deletion inside the line", line + 40, 0, 2, 4, 4 * interval - 2, line, true},
+            {"the line end before it deleted", line - 1, 0, 2, 4, 4 * interval - 2, 0, false},
+            {"insertion at the line's start", line, 1, 0, 4, 4 * interval + 1, line, false},
+        };
+        for (const auto &c : cases) {
+            CheckpointStore store(Kind::lexer);
+            store.BeginPass(0, true);
+            for (Sci::Position k = 1; k <= 8; k++)
+                QVERIFY(!offer(store, k * interval, "s" + std::to_string(k), 0, k >= 3 ? line : 0));
+            store.EndPass();
+            store.TextChanged(c.pos, c.inserted, c.deleted, 9 * interval);
+            store.BeginPass(0, true);
+            QVERIFY2(offer(store, c.offerPos, "s" + std::to_string(c.point), 0, c.offerLineStart) == c.stops, c.edit);
+        }
     }
 
     // A folder stops at an equal stale state past the change only when its pass folds no

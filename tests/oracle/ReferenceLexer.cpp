@@ -4,11 +4,14 @@
 // byte's style and each line's fold level and lexer state.
 //
 //   reference_lexer IN OUT
+//   reference_lexer --many IN OUT
 //
 // IN holds a lexer name on the first line, then lines "P key value" (a lexer property) and
 // "K n words..." (keyword list n), then "T length" and exactly length bytes of text. OUT gets the
 // styles (one byte per text byte), then per line its fold level and its lexer state (32 bits
-// each, this machine's order).
+// each, this machine's order). With --many, IN holds any number of such requests one after the
+// other (a line break after each text), and OUT has for each its number of lines (32 bits) and
+// then its answer as above: one process for a whole corpus of files.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,21 +74,17 @@ void Write32(std::ofstream &out, int value)
     out.write(reinterpret_cast<const char *>(&v), sizeof v);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Colours one request read from in and writes its answer; false at the end of in.
+bool Answer(std::istream &in, std::ofstream &out, bool counted)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: reference_lexer IN OUT\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
     std::string lexerName;
-    std::getline(in, lexerName);
+    while (lexerName.empty())
+        if (!std::getline(in, lexerName))
+            return false;
     LexerModule *module = lexerName == "hypertext" ? &lmHTML : lexerName == "css" ? &lmCss : nullptr;
     if (!module) {
         std::fprintf(stderr, "reference_lexer: unknown lexer %s\n", lexerName.c_str());
-        return 2;
+        std::exit(2);
     }
     auto document = std::make_unique<Document>(SC_DOCUMENTOPTION_DEFAULT);
     document->SetDBCSCodePage(SC_CP_UTF8);
@@ -120,7 +119,8 @@ int main(int argc, char **argv)
     document->InsertString(0, text.data(), static_cast<Sci::Position>(text.size()));
     lexing->Colourise(0, -1);
 
-    std::ofstream out(argv[2], std::ios::binary);
+    if (counted)
+        Write32(out, static_cast<int>(document->LinesTotal()));
     std::vector<char> styles(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
         styles[i] = document->StyleAt(static_cast<Sci::Position>(i));
@@ -128,6 +128,26 @@ int main(int argc, char **argv)
     for (Sci::Line l = 0; l < document->LinesTotal(); ++l) {
         Write32(out, document->GetLevel(l));
         Write32(out, document->GetLineState(l));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool many = argc == 4 && std::string(argv[1]) == "--many";
+    if (argc != 3 && !many) {
+        std::fprintf(stderr, "usage: reference_lexer [--many] IN OUT\n");
+        return 2;
+    }
+    std::ifstream in(argv[many ? 2 : 1], std::ios::binary);
+    std::ofstream out(argv[many ? 3 : 2], std::ios::binary);
+    if (!many) {
+        Answer(in, out, false);
+    } else {
+        while (Answer(in, out, true)) {
+        }
     }
     return out ? 0 : 1;
 }

@@ -74,3 +74,17 @@ bool InChildWithFileSizeLimit(long limit, const std::function<bool()> &check);
 
 QByteArray ReadFileBytes(const QString &path);
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
+
+// Whether this build runs under AddressSanitizer, which makes the engine several times slower:
+// tests that time nothing but do much keep to a part of their work there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool SanitizedBuild = true;
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Colouring.h"
+
+#include "editor/FoldProperties.h"
+#include "editor/LanguageDefinition.h"
+#include "editor/TScintilla.h"
+
+#include <cstring>
+
+using S = QsciScintillaBase;
+
+namespace {
+
+// SCI_GETSTYLEDTEXT's argument, as the engine declares it.
+struct TStyledRange {
+    long First;
+    long Last;
+    char *Text;
+};
+
+} // namespace
+
+TColouring EngineColouring(TScintilla &e)
+{
+    const qsizetype length = e.TextLength();
+    QByteArray styled(2 * length + 2, '\0');
+    TStyledRange range{0, static_cast<long>(length), styled.data()};
+    e.Send(S::SCI_GETSTYLEDTEXT, 0, reinterpret_cast<sptr_t>(&range));
+    TColouring c;
+    c.Styles.resize(length);
+    for (qsizetype i = 0; i < length; ++i)
+        c.Styles[i] = styled[2 * i + 1];
+    const sptr_t lines = e.Send(S::SCI_GETLINECOUNT);
+    for (sptr_t l = 0; l < lines; ++l) {
+        c.Levels.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETFOLDLEVEL, static_cast<uptr_t>(l))));
+        c.LineStates.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETLINESTATE, static_cast<uptr_t>(l))));
+    }
+    return c;
+}
+
+QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text)
+{
+    QByteArray request = QByteArray(language.Lexer) + '\n';
+    for (const TSciProperty &p : FoldProperties)
+        request += QByteArray("P ") + p.Key + ' ' + p.Value + '\n';
+    for (const TSciProperty &p : language.Properties)
+        request += QByteArray("P ") + p.Key + ' ' + p.Value + '\n';
+    for (const TSciKeywords &list : language.Keywords) {
+        request += "K " + QByteArray::number(list.KeywordListNumber);
+        for (const char *word : list.Keywords)
+            request += QByteArray(" ") + word;
+        request += '\n';
+    }
+    return request + "T " + QByteArray::number(text.size()) + '\n' + text + '\n';
+}
+
+TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetype textLength,
+                                qsizetype lines)
+{
+    TColouring c;
+    c.Styles = bytes.mid(at, textLength);
+    at += textLength;
+    for (; lines != 0 && at + 8 <= bytes.size(); at += 8, --lines) {
+        std::int32_t level = 0, state = 0;
+        std::memcpy(&level, bytes.constData() + at, 4);
+        std::memcpy(&state, bytes.constData() + at + 4, 4);
+        c.Levels.push_back(level);
+        c.LineStates.push_back(state);
+    }
+    return c;
+}

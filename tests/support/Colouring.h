@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+class TScintilla;
+struct TSciLangItem;
+
+// What a lexer leaves in a document: each byte's style, each line's fold level and lexer state.
+struct TColouring {
+    QByteArray Styles;
+    std::vector<std::int32_t> Levels;
+    std::vector<std::int32_t> LineStates;
+};
+
+// The editor's colouring as it stands.
+TColouring EngineColouring(TScintilla &e);
+
+// The request the reference lexer (tests/oracle/ReferenceLexer.cpp) reads to colour text whole:
+// the language's lexer, the fold properties, its own properties and keywords, as the program
+// sends them, then the text.
+QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text);
+
+// One answer of the reference lexer, read from bytes at at (moved past it): the styles of
+// textLength bytes, then lines lines' fold levels and states (-1: as many as bytes hold).
+TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetype textLength,
+                                qsizetype lines = -1);
