@@ -18,8 +18,13 @@ set -euo pipefail
 release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
 svg_plugins=qt6-svg-plugins
 [ "$release" != 12 ] || svg_plugins=libqt6svg6
+# The tests measure the window at the default sans-serif font: DejaVu Sans, as on Debian 12. On
+# Debian 13 nothing else brings it, and openbox brings the URW fonts (through Ghostscript), whose
+# narrower Nimbus Sans becomes the default: the menu titles then fit in 200 pixels, and the tab
+# rows and line places the tests look for move.
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev "$svg_plugins" patch fonts-liberation
-          desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils x11-apps weston qt6-wayland
+          fonts-dejavu-core desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils
+          x11-apps weston qt6-wayland
           openbox acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
           ntfs-3g inotify-tools xdg-utils pkg-config fuse3 libfuse3-dev e2fsprogs strace "$@")
 missing=()
