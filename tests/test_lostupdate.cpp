@@ -78,7 +78,8 @@ void Change(const QString &path, TChange change)
     }
 }
 
-struct stat StatOf(const QString &path)
+// Used only where the lagging file system is built.
+[[maybe_unused]] struct stat StatOf(const QString &path)
 {
     struct stat st {};
     ::stat(Native(path).constData(), &st);
