@@ -413,3 +413,49 @@ shown_windows() {
 xprop_value() {
     xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p' | head -n1
 }
+
+# For tests that read what a box says (expect_box_text): runs the calling script again on a
+# private session bus of its own, with Qt's bridge to the accessibility bus on. Call it first,
+# with the script's arguments.
+e2e_box_reader() {
+    if [ -z "${QUARN_E2E_PRIVATE_BUS:-}" ]; then
+        command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing (package dbus-bin)"
+        exec env QUARN_E2E_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
+    fi
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (packages python3-pyatspi, at-spi2-core)"
+    export E2E_SESSION_BUS="$DBUS_SESSION_BUS_ADDRESS" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# Checks that the window titled TITLE holds a label saying exactly TEXT, as a screen reader
+# reads it (tests/e2e/box_text.py; the script called e2e_box_reader).
+expect_box_text() {
+    local title="$1" text="$2" said
+    said="$(timeout 60 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/box_text.py" "$title")" ||
+        fail "could not read the \"$title\" box"
+    grep -qxF -- "$text" <<<"$said" || fail "the \"$title\" box says \"$said\" instead of \"$text\""
+}
+
+# The lost-update question the program asks before writing over another program's change of
+# the file NAME.
+changed_question() {
+    printf 'The file "%s" has been changed by another program since it was opened or saved here. Replace it with this document?' "$1"
+}
+
+# Waits for the box titled TITLE and prints its id; fails at once where FILE no longer holds
+# the bytes printf makes of FORMAT [ARGS...], as when the program wrote without asking.
+wait_question() {
+    local title="$1" file="$2" format="$3" w i
+    printf "$format" "${@:4}" >"$work/unchanged"
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        cmp -s "$file" "$work/unchanged" || fail "$file was written without the \"$title\" box: it holds $(od -c "$file" | head -n 3)"
+        for w in $(xdotool search --onlyvisible --name "$(title_pattern "$title")" 2>/dev/null || true); do
+            if [ "$(icccm_title "$w")" = "$title" ]; then
+                echo "$w"
+                return
+            fi
+        done
+        expect_running
+        sleep 0.1
+    done
+    fail "no box titled \"$title\" showed"
+}
