@@ -26,7 +26,8 @@ ln "$file" "$work/elsewhere/link.php"
 
 set_isolation
 # Every ftruncate waits a minute before it is made: the program is killed in that wait.
-env "${isolation[@]}" QT_QPA_PLATFORM=xcb TMPDIR="$work/tmp" \
+# In the sanitizer build, no leak check under strace: the program is killed anyway.
+env "${isolation[@]}" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 TMPDIR="$work/tmp" \
     strace -f -qq -o "$work/strace.log" -e trace=ftruncate -e inject=ftruncate:delay_enter=60000000 \
     "$program" "$file" >"$work/quarn.log" 2>&1 &
 quarn_pid=$!

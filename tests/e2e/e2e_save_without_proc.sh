@@ -22,7 +22,8 @@ ln "$work/site/linked.php" "$work/site/other.php"
 set_isolation
 # /proc, not the whole tree, is made private before it goes: a shared /proc would take the
 # unmount back out to the machine.
-env "${isolation[@]}" QT_QPA_PLATFORM=xcb unshare --mount --propagation unchanged sh -c \
+# In the sanitizer build, no leak check: it needs /proc to look at the program's memory.
+env "${isolation[@]}" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 unshare --mount --propagation unchanged sh -c \
     'mount --make-rprivate /proc && umount -l /proc || exit 77; exec "$0" "$@"' \
     "$program" "$work/site/single.php" >"$work/quarn.log" 2>&1 &
 quarn_pid=$!
