@@ -12,16 +12,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
 
+from atspi_reader import nodes  # noqa: E402
+
 WAIT = 30  # seconds
-
-
-def nodes(node, depth=0):
-    yield node
-    if depth < 30:
-        for i in range(node.childCount):
-            child = node.getChildAtIndex(i)
-            if child is not None:
-                yield from nodes(child, depth + 1)
 
 
 def labels(title):

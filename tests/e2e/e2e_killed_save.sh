@@ -9,7 +9,7 @@
 #   tests/e2e/e2e_killed_save.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_box_reader "$@"
+e2e_accessibility_bus "$@"
 
 if ! command -v strace >/dev/null; then
     echo "SKIP: strace is missing (package strace)" >&2

@@ -8,7 +8,7 @@
 #   tests/e2e/e2e_lagging_clock.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_box_reader "$@"
+e2e_accessibility_bus "$@"
 
 if [ ! -x "${E2E_LAGGING_FS:-}" ]; then
     echo "SKIP: E2E_LAGGING_FS names no lagging file system (built with libfuse3-dev)" >&2

@@ -7,7 +7,7 @@
 #   tests/e2e/e2e_lost_update_tabs.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_box_reader "$@"
+e2e_accessibility_bus "$@"
 e2e_start
 
 mkdir "$work/site"

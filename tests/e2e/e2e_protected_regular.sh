@@ -8,7 +8,7 @@
 #   tests/e2e/e2e_protected_regular.sh PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_box_reader "$@"
+e2e_accessibility_bus "$@"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root (another user's file, a kernel setting)" >&2
