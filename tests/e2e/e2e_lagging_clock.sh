@@ -26,8 +26,7 @@ cleanup_lagging() {
     # The program first: it holds the file open on the mount.
     if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; quarn_pid=""; fi
     [ -z "$mounted" ] || fusermount3 -u "$mounted" 2>/dev/null || fusermount3 -u -z "$mounted" 2>/dev/null || true
-    (exit "$rc")
-    e2e_cleanup
+    e2e_cleanup "$rc"
 }
 trap cleanup_lagging EXIT
 

@@ -23,9 +23,11 @@ e2e_start
 restore=""
 cleanup_protected() {
     local rc=$?
-    [ -z "$restore" ] || sysctl -q -w "fs.protected_regular=$restore" >/dev/null 2>&1 || true
-    (exit "$rc")
-    e2e_cleanup
+    # Put back unless another test has set it meanwhile: that one puts back its own.
+    if [ -n "$restore" ] && [ "$(sysctl -n fs.protected_regular 2>/dev/null)" = 2 ]; then
+        sysctl -q -w "fs.protected_regular=$restore" >/dev/null 2>&1 || true
+    fi
+    e2e_cleanup "$rc"
 }
 trap cleanup_protected EXIT
 if ! sysctl -q -w fs.protected_regular=2 >/dev/null 2>&1; then

@@ -26,8 +26,7 @@ cleanup_flags() {
     # The program first: it holds the file open on the mount.
     if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; quarn_pid=""; fi
     [ -z "$mounted" ] || umount "$mounted" 2>/dev/null || umount -l "$mounted" 2>/dev/null || true
-    (exit "$rc")
-    e2e_cleanup
+    e2e_cleanup "$rc"
 }
 trap cleanup_flags EXIT
 

@@ -18,8 +18,9 @@ weston_pid=""
 wm_pid=""
 quarn_pid=""
 
+# A test's own clean-up calls it last, with the status to end with.
 e2e_cleanup() {
-    local rc=$?
+    local rc="${1:-$?}"
     # The program first, so that it does not see its display go away; killed, as SIGTERM closes
     # its window the normal way, which asks about changed documents.
     if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; fi
