@@ -41,8 +41,7 @@ cleanup_shared() {
     if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; quarn_pid=""; fi
     for m in "${mounts[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
     for s in "${sysctl_restore[@]}"; do sysctl -q -w "$s" >/dev/null 2>&1 || true; done
-    (exit "$rc")
-    e2e_cleanup
+    e2e_cleanup "$rc"
 }
 trap cleanup_shared EXIT
 

@@ -18,8 +18,9 @@ weston_pid=""
 wm_pid=""
 quarn_pid=""
 
+# A test's own clean-up calls it last, with the status to end with.
 e2e_cleanup() {
-    local rc=$?
+    local rc="${1:-$?}"
     # The program first, so that it does not see its display go away; killed, as SIGTERM closes
     # its window the normal way, which asks about changed documents.
     if [ -n "$quarn_pid" ]; then kill -KILL "$quarn_pid" 2>/dev/null || true; wait "$quarn_pid" 2>/dev/null || true; fi
@@ -27,6 +28,8 @@ e2e_cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
     if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null || true; wait "$weston_pid" 2>/dev/null || true; fi
     [ -n "$work" ] && rm -rf "$work"
+    # The private bus's runtime directory (e2e_accessibility_bus).
+    case "${QUARN_E2E_PRIVATE_BUS:-}" in /*) rm -rf "$QUARN_E2E_PRIVATE_BUS" ;; esac
     exit "$rc"
 }
 trap e2e_cleanup EXIT
@@ -208,17 +211,24 @@ icccm_title() {
     xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^WM_NAME([A-Z_0-9]*) = "\(.*\)"$/\1/p'
 }
 
-# Prints the id of the shown window whose title is TITLE, once there is one. xdotool searches
-# WM_NAME, ignoring case; xprop then reads it for the exact comparison.
+# Prints the id of a shown window whose title is exactly TITLE; false where none is shown.
+# xdotool searches WM_NAME, ignoring case; xprop then reads it for the exact comparison.
+shown_window() {
+    local title="$1" w
+    for w in $(xdotool search --onlyvisible --name "$(title_pattern "$title")" 2>/dev/null || true); do
+        if [ "$(icccm_title "$w")" = "$title" ]; then
+            echo "$w"
+            return
+        fi
+    done
+    return 1
+}
+
+# Prints the id of the shown window whose title is TITLE, once there is one.
 wait_window() {
-    local title="$1" w i
+    local title="$1" i
     for ((i = 0; i < E2E_WAIT; i++)); do
-        for w in $(xdotool search --onlyvisible --name "$(title_pattern "$title")" 2>/dev/null || true); do
-            if [ "$(icccm_title "$w")" = "$title" ]; then
-                echo "$w"
-                return
-            fi
-        done
+        shown_window "$title" && return
         [ -z "$quarn_pid" ] || kill -0 "$quarn_pid" 2>/dev/null || fail "the program ended while waiting for \"$title\""
         sleep 0.1
     done
@@ -412,4 +422,49 @@ shown_windows() {
 # The first value of an X window property as xprop prints it (after "= "), empty when unset.
 xprop_value() {
     xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p' | head -n1
+}
+
+# For tests that read the program over the accessibility bus (expect_box_text, a screen
+# reader's view): runs the calling script again on a private session bus of its own, with Qt's
+# bridge to the accessibility bus on. Call it first, with the script's arguments.
+e2e_accessibility_bus() {
+    if [ -z "${QUARN_E2E_PRIVATE_BUS:-}" ]; then
+        command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing (package dbus-bin)"
+        # A runtime directory of its own: the accessibility bus puts its socket there, and
+        # elsewhere (~/.cache/at-spi) shares one name with every other test's.
+        local runtime
+        runtime="$(mktemp -d "${TMPDIR:-/tmp}/quarn-e2e-bus.XXXXXX")"
+        exec env QUARN_E2E_PRIVATE_BUS="$runtime" XDG_RUNTIME_DIR="$runtime" dbus-run-session -- "$0" "$@"
+    fi
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (packages python3-pyatspi, at-spi2-core)"
+    export E2E_SESSION_BUS="$DBUS_SESSION_BUS_ADDRESS" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# Checks that the window titled TITLE holds a label saying exactly TEXT, as a screen reader
+# reads it (tests/e2e/box_text.py; the script called e2e_accessibility_bus).
+expect_box_text() {
+    local title="$1" text="$2" said
+    said="$(timeout 60 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/box_text.py" "$title")" ||
+        fail "could not read the \"$title\" box"
+    grep -qxF -- "$text" <<<"$said" || fail "the \"$title\" box says \"$said\" instead of \"$text\""
+}
+
+# The lost-update question the program asks before writing over another program's change of
+# the file NAME.
+changed_question() {
+    printf 'The file "%s" has been changed by another program since it was opened or saved here. Replace it with this document?' "$1"
+}
+
+# Waits for the box titled TITLE and prints its id; fails at once where FILE no longer holds
+# the bytes printf makes of FORMAT [ARGS...], as when the program wrote without asking.
+wait_question() {
+    local title="$1" file="$2" format="$3" i
+    printf "$format" "${@:4}" >"$work/unchanged"
+    for ((i = 0; i < E2E_WAIT; i++)); do
+        cmp -s "$file" "$work/unchanged" || fail "$file was written without the \"$title\" box: it holds $(od -c "$file" | head -n 3)"
+        shown_window "$title" && return
+        expect_running
+        sleep 0.1
+    done
+    fail "no box titled \"$title\" showed"
 }
