@@ -68,6 +68,7 @@ TScintilla::TScintilla(QWidget *parent)
     FLanguageManager->BeginUpdate();
     ApplyDocumentSettings();
     ApplyAppearance(*this);
+    InstallKeyMap(*this);
     FLanguageManager->EndUpdate();
 
     Send(S::SCI_SETBUFFEREDDRAW, 1);
