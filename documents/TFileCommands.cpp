@@ -184,7 +184,10 @@ void TFileCommands::SaveAs()
         if (!language)
             language = FindLanguage(QString::fromLatin1(LanguageName::Plain));
         dSave.DefaultExt = QString::fromLatin1(language->SaveExtension);
-        dSave.FilterIndex = FilterIndexOf(language->SaveFilterPattern);
+        // A language whose pattern the dialog does not offer gets "All Files", which hides none
+        // of the names it may be saved under (the tests keep every language's pattern offered).
+        dSave.FilterIndex =
+            FilterIndexOf(language->SaveFilterPattern).value_or(*FilterIndexOf("*"));
     } else {
         dSave.FileName = entry.FileName;
     }
