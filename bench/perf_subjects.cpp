@@ -149,7 +149,7 @@ void TBareEngine::Load(const QString &path)
 QByteArray TBareEngine::ReadWhole(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st = {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         std::perror("bench_perf: read");
         std::exit(2);

@@ -41,6 +41,6 @@ private:
 
     QString FPath;
     TFd FFd;
-    struct stat FStat {};
+    struct stat FStat = {};
     std::int64_t FTotal = 0;
 };
