@@ -183,6 +183,7 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool sync)
 TChild Spawn(const std::vector<std::string> &arguments)
 {
     std::vector<char *> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string &a : arguments)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);

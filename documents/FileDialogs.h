@@ -11,3 +11,5 @@ TFileDialog MakeSaveDialog();
 // The 1-based index of the filter with pattern ("*.php"), or nothing where the dialogs offer
 // no such filter.
 std::optional<int> FilterIndexOf(const char *pattern);
+// The index of "All Files", the last filter.
+constexpr int AllFilesFilterIndex = 5;

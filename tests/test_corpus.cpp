@@ -438,7 +438,7 @@ bool Asserted(const QString &kind)
 
 QString ReproFolder()
 {
-    const QString set = qEnvironmentVariable("QUARN_CORPUS_REPRO");
+    QString set = qEnvironmentVariable("QUARN_CORPUS_REPRO");
     if (!set.isEmpty())
         return set;
     const QString beside = QStringLiteral(QUARN_SOURCE_DIR "/../shared/corpus-repro");
@@ -478,7 +478,7 @@ private slots:
             QByteArray requests;
             size_t last = first;
             std::vector<QByteArray> texts;
-            while (last < files.size() && requests.size() < 32 * 1024 * 1024) {
+            while (last < files.size() && requests.size() < 32 * MiB) {
                 texts.push_back(ReadAll(files[last].Path));
                 requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;

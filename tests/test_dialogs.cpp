@@ -131,6 +131,7 @@ private slots:
             {"*.html", std::nullopt}, {"*.xml", std::nullopt}, {"", std::nullopt}};
         for (const auto &[pattern, index] : cases)
             QVERIFY2(FilterIndexOf(pattern) == index, pattern);
+        QCOMPARE(FilterIndexOf("*"), std::optional<int>(AllFilesFilterIndex));
         for (const TSciLangItem &language : DesignLanguageList())
             QVERIFY2(FilterIndexOf(language.SaveFilterPattern), language.SaveFilterPattern);
     }

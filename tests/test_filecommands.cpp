@@ -747,12 +747,13 @@ private slots:
                 refused = QString::fromStdString(e.what()) ==
                           FileErrorText(FileErrorFormat::Create, path, EACCES);
             }
+            bool refusedAgain = false;
             try {
                 IsOtherExistingFile(path, QString());
-                refused = false;
             } catch (const EFileError &) {
+                refusedAgain = true;
             }
-            ::_exit(refused ? 0 : 1);
+            ::_exit(refused && refusedAgain ? 0 : 1);
         });
         QCOMPARE(status, 0);
     }

@@ -29,7 +29,7 @@ constexpr std::size_t CopyBufferSize = 1 << 20;
 
 QByteArray DirectoryOf(const QByteArray &path)
 {
-    const int slash = path.lastIndexOf('/');
+    const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return ".";
     if (slash == 0)
@@ -77,7 +77,7 @@ QByteArray RandomLetters()
 // the file's name fits.
 QByteArray HiddenName(const QByteArray &own)
 {
-    const QByteArray tail = ".quarn-" + RandomLetters();
+    QByteArray tail = ".quarn-" + RandomLetters();
     if (!own.isEmpty() && 1 + own.size() + tail.size() <= NAME_MAX)
         return "." + own + tail;
     return tail;
