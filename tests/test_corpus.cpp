@@ -8,7 +8,7 @@
 // next one: until then nothing is shown, and an edit may change the colour of a word begun on the
 // line before it, which only colouring again makes good.
 //
-// The random edit sequences are bounded for the suite; longer runs by hand (see the README):
+// The random edit sequences are bounded for the suite; longer runs by hand (see HACKING.md):
 //   QUARN_CORPUS_SEQUENCES   edit sequences (default 1200, a twentieth under the sanitizers)
 //   QUARN_CORPUS_STEPS       edits in each (default 40)
 //   QUARN_CORPUS_SEED        the first sequence's seed (default 1); sequence n has seed + n
