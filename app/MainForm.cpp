@@ -220,8 +220,10 @@ void TfMain::ShowError(const QString &text)
 {
     try {
         FServices.Prompts->Show({QStringLiteral("Error"), text, TMsgIcon::Error, TMsgButtons::Ok});
+        // Nothing may leave the event loop's reach, not even a failing error box, and there is
+        // nowhere else to tell of it.
+        // NOLINTNEXTLINE(bugprone-empty-catch)
     } catch (...) {
-        // Nothing may leave the event loop's reach, not even a failing error box.
     }
 }
 

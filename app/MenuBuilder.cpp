@@ -8,13 +8,9 @@
 #include "app/TToolbarWindow.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -98,23 +94,6 @@ const std::vector<TToolbar> Toolbars = {
 };
 // clang-format on
 
-// Tooltips belong to open menus and floating toolbars. A docked toolbar, like the window
-// around it, shows none; once floating, its buttons show theirs, and docked again they stop.
-class TDockedToolTipGate : public QObject {
-public:
-    explicit TDockedToolTipGate(QToolBar *toolbar) : QObject(toolbar), FToolbar(toolbar) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // Docked, the toolbar's window is the main window.
-        return event->type() == QEvent::ToolTip && qobject_cast<QMainWindow *>(FToolbar->window());
-    }
-
-private:
-    QToolBar *FToolbar;
-};
-
 QMenu *BuildSubmenu(TfMain &window, const TSubmenu &def, QWidget *parent);
 
 void AddEntries(TfMain &window, QWidget *target, const std::vector<TEntry> &entries)
@@ -157,20 +136,7 @@ void BuildMenuBar(TfMain &window)
     for (const TSubmenu &def : MenuBar)
         bar->addMenu(BuildSubmenu(window, def, bar));
     window.tbxMenu = bar;
-
-    // F10 selects the first menu title without opening it, as pressing and releasing Alt does.
-    // Qt's menu bar enters that keyboard mode only on the Alt key itself, which it watches for
-    // on the window: F10 hands it that key, the press (as the shortcut check Qt makes before a
-    // key press) and then the release. A key event of a modifier key reports that modifier
-    // flipped (QKeyEvent::modifiers()), so the press carries none to read as Alt held.
-    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), &window);
-    menuKey->setObjectName(QStringLiteral("MenuKey"));
-    QObject::connect(menuKey, &QShortcut::activated, &window, [&window] {
-        QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
-        QCoreApplication::sendEvent(&window, &release);
-    });
+    bar->InstallMenuKey(window);
 }
 
 void BuildToolbars(TfMain &window)
@@ -195,12 +161,8 @@ void BuildToolbars(TfMain &window)
         const QString chevronName = QStringLiteral("qt_toolbar_ext_button");
         if (auto *chevron = toolbar->findChild<QToolButton *>(chevronName))
             chevron->setAccessibleName(QStringLiteral("More Buttons"));
-        auto *gate = new TDockedToolTipGate(toolbar);
-        toolbar->installEventFilter(gate);
-        // Its buttons, but not the drop-down's menu, which is a child of the toolbar too.
-        for (QToolButton *button : toolbar->findChildren<QToolButton *>())
-            button->installEventFilter(gate);
-        // Dragged off the dock, it floats in a small titled tool window with a close button.
+        // Dragged off the dock, it floats in a small titled tool window with a close button;
+        // the window also keeps the docked toolbar's tooltips back.
         new TToolbarWindow(window, *toolbar);
         window.addToolBar(Qt::TopToolBarArea, toolbar);
         window.*def.Toolbar = toolbar;

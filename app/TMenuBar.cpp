@@ -6,11 +6,14 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QActionEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
@@ -119,6 +122,22 @@ TMenuBar::TMenuBar(QWidget *parent) : QMenuBar(parent)
     // are on further lines, and the button takes no room.
     if (auto *extension = findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button")))
         extension->setMaximumSize(0, 0);
+}
+
+void TMenuBar::InstallMenuKey(QWidget &window)
+{
+    // Qt's menu bar enters that keyboard mode only on the Alt key itself, which it watches for
+    // on the window: F10 hands it that key, the press (as the shortcut check Qt makes before a
+    // key press) and then the release. A key event of a modifier key reports that modifier
+    // flipped (QKeyEvent::modifiers()), so the press carries none to read as Alt held.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), &window);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    QObject::connect(menuKey, &QShortcut::activated, &window, [&window] {
+        QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(&window, &release);
+    });
 }
 
 std::vector<TMenuBar::TTitle> TMenuBar::Arrange(int width, int *lines) const

@@ -19,6 +19,9 @@ public:
     // Where a title is drawn, in the bar's coordinates; empty for an action that is no title.
     QRect TitleRect(QAction *title) const;
     int LineCount() const;
+    // F10 in window selects the first title without opening its menu, as pressing and
+    // releasing Alt does.
+    void InstallMenuKey(QWidget &window);
 
     int heightForWidth(int width) const override;
 

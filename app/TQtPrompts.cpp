@@ -286,9 +286,9 @@ bool TQtPrompts::Execute(TFileDialog &dialog)
     if (qt.exec() != QDialog::Accepted || qt.selectedFiles().isEmpty())
         return false;
     dialog.FileName = qt.selectedFiles().first();
-    const int filter = dialog.Filters.indexOf(qt.selectedNameFilter());
+    const qsizetype filter = dialog.Filters.indexOf(qt.selectedNameFilter());
     if (filter >= 0)
-        dialog.FilterIndex = filter + 1;
+        dialog.FilterIndex = static_cast<int>(filter) + 1;
     return true;
 }
 

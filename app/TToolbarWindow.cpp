@@ -9,7 +9,30 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <QToolButton>
+
 #include <algorithm>
+
+namespace {
+
+// Tooltips belong to open menus and floating toolbars. A docked toolbar, like the window
+// around it, shows none; once floating, its buttons show theirs, and docked again they stop.
+class TDockedToolTipGate : public QObject {
+public:
+    explicit TDockedToolTipGate(QToolBar *toolbar) : QObject(toolbar), FToolbar(toolbar) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Docked, the toolbar's window is the main window.
+        return event->type() == QEvent::ToolTip && qobject_cast<QMainWindow *>(FToolbar->window());
+    }
+
+private:
+    QToolBar *FToolbar;
+};
+
+} // namespace
 
 TToolbarWindow::TToolbarWindow(QMainWindow &window, QToolBar &toolbar)
     // It never takes the keyboard: a click on one of its buttons, or on its title, leaves typing
@@ -21,6 +44,11 @@ TToolbarWindow::TToolbarWindow(QMainWindow &window, QToolBar &toolbar)
     setWindowTitle(toolbar.windowTitle());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
+    auto *gate = new TDockedToolTipGate(&toolbar);
+    toolbar.installEventFilter(gate);
+    // Its buttons, but not the drop-down's menu, which is a child of the toolbar too.
+    for (QToolButton *button : toolbar.findChildren<QToolButton *>())
+        button->installEventFilter(gate);
     toolbar.installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &TToolbarWindow::ApplicationStateChanged);

@@ -12,7 +12,8 @@ class QToolBar;
 // with the toolbar's caption and a close button over the toolbar, and edges to resize it by.
 // A double-click on the title, or dropping the title on the top dock, docks the toolbar there
 // again; the close button hides it for the rest of the run. The window hides while the
-// application is inactive.
+// application is inactive. Tooltips belong to open menus and floating toolbars: docked, the
+// toolbar shows none, as the window around it shows none; floating, its buttons show theirs.
 //
 // Qt floats a toolbar as a bare strip without a title, which no window manager decorates; the
 // title row here is drawn by the program, so that it looks and works the same on every desktop

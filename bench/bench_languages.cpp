@@ -183,6 +183,7 @@ int main(int argc, char *argv[])
 
     // What a switch would cost if it coloured the document again.
     std::vector<double> recolour;
+    recolour.reserve(static_cast<std::size_t>(repetitions));
     for (int i = 0; i < repetitions; ++i)
         recolour.push_back(Milliseconds([&] { win.aHighlightPHPExecute(nullptr); }));
     Report("for comparison: full colouring of a 20 MB document", recolour);

@@ -91,7 +91,7 @@ int MemoryChild(int argc, char *argv[])
         if (!path.isEmpty()) {
             // In chunks as the program reads, so that no whole copy of the file counts.
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
+            struct stat st = {};
             ::fstat(fd, &st);
             engine->Send(S::SCI_SETMODEVENTMASK, 0);
             engine->Send(S::SCI_ALLOCATE, static_cast<uptr_t>(st.st_size) + 1);

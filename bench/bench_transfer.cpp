@@ -97,7 +97,7 @@ double HashAsTransferredMs(const QByteArray &bytes, std::vector<char> &buffer)
 // Gives path a modification time one second later than it has: the bytes stay.
 void Touch(const QByteArray &path)
 {
-    struct stat st {};
+    struct stat st = {};
     ::stat(path.constData(), &st);
     st.st_mtim.tv_sec += 1;
     const timespec times[2] = {st.st_atim, st.st_mtim};

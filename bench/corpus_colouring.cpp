@@ -90,6 +90,6 @@ int main(int argc, char **argv)
     std::printf("%-6s %7s %12s %10s\n", "ext", "files", "bytes", "MB/s");
     for (const auto &[ext, t] : totals)
         std::printf("%-6s %7d %12lld %10.1f\n", qPrintable(ext), t.Files,
-                    static_cast<long long>(t.Bytes), t.Nanoseconds ? t.Bytes * 1e3 / t.Nanoseconds : 0.0);
+                    static_cast<long long>(t.Bytes), t.Nanoseconds ? static_cast<double>(t.Bytes) * 1e3 / static_cast<double>(t.Nanoseconds) : 0.0);
     return 0;
 }

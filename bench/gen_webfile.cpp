@@ -468,7 +468,7 @@ QByteArray GenerateWebFile(qint64 size, TWebFileKind kind, TWebFileEnd end)
     if (size < 0)
         throw std::invalid_argument("negative size");
     TWebFileWriter w(0x5EED0000u + static_cast<uint64_t>(kind));
-    w.Out.reserve(size + 64 * 1024);
+    w.Out.reserve(size + qint64{64} * 1024);
 
     QByteArray header, tail, open, close;
     switch (kind) {

@@ -7,7 +7,7 @@
 
 // Clocks, medians and the one table that bench_perf prints.
 
-constexpr long long MB = 1024 * 1024;
+constexpr long long MB = 1024LL * 1024;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Work done in this process is timed by default with the CPU time of the thread doing it: the

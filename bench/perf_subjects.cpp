@@ -149,7 +149,7 @@ void TBareEngine::Load(const QString &path)
 QByteArray TBareEngine::ReadWhole(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st = {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         std::perror("bench_perf: read");
         std::exit(2);
@@ -183,6 +183,7 @@ void WriteFile(const QString &path, const QByteArray &bytes, bool sync)
 TChild Spawn(const std::vector<std::string> &arguments)
 {
     std::vector<char *> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string &a : arguments)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);

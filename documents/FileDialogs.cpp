@@ -31,12 +31,12 @@ QStringList FilterList()
 
 } // namespace
 
-int FilterIndexOf(const char *pattern)
+std::optional<int> FilterIndexOf(const char *pattern)
 {
     for (std::size_t k = 0; k < std::size(FileFilters); ++k)
         if (qstrcmp(FileFilters[k].Pattern, pattern) == 0)
             return static_cast<int>(k) + 1;
-    return 1;
+    return std::nullopt;
 }
 
 TFileDialog MakeOpenDialog()

@@ -135,10 +135,11 @@ bool TFileCommands::WriteCurrent(oFile &entry, const QString &path, bool ownFile
     } catch (...) {
         if (path == entry.FileName) {
             // A file that cannot be looked at any more is known no better.
-            bool changed = true;
+            bool changed;
             try {
                 changed = ChangedOnDisk(path, entry.Disk);
             } catch (const EFileError &) {
+                changed = true;
             }
             if (changed)
                 entry.Disk = TFileIdentity();
@@ -184,7 +185,10 @@ void TFileCommands::SaveAs()
         if (!language)
             language = FindLanguage(QString::fromLatin1(LanguageName::Plain));
         dSave.DefaultExt = QString::fromLatin1(language->SaveExtension);
-        dSave.FilterIndex = FilterIndexOf(language->SaveFilterPattern);
+        // A language whose pattern the dialog does not offer gets "All Files", which hides none
+        // of the names it may be saved under (the tests keep every language's pattern offered).
+        const std::optional<int> filter = FilterIndexOf(language->SaveFilterPattern);
+        dSave.FilterIndex = filter ? *filter : AllFilesFilterIndex;
     } else {
         dSave.FileName = entry.FileName;
     }

@@ -3,7 +3,6 @@
 
 #include "editor/AppearanceTable.h"
 #include "editor/FoldProperties.h"
-#include "editor/KeyMap.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TScintilla.h"
 
@@ -120,5 +119,4 @@ void ApplyAppearance(TScintilla &editor)
     ApplyFolding(editor);
     ApplyBookmark(editor);
     SendSettings(editor, Appearance::ViewOptions);
-    InstallKeyMap(editor);
 }

@@ -4,5 +4,5 @@
 class TScintilla;
 
 // Gives the editor its design look: base style, caret, colours, margins, folding set-up,
-// markers and view options, then installs the key map.
+// markers and view options. The key map is the editor's own (InstallKeyMap, after this).
 void ApplyAppearance(TScintilla &editor);

@@ -20,7 +20,7 @@ constexpr const char *OtherLanguage = LanguageName::Plain;
 QString PathExtension(const QString &path)
 {
     const QString name = FileNamePart(path);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return QString();
     QString ext = name.mid(dot);

@@ -17,9 +17,9 @@ namespace {
 constexpr qint64 SliceNanoseconds = 4'000'000;
 // The first slice's size, before the lexer's speed on this text is known, and the bounds the
 // slices keep to after it (a slice always ends at a line end, so a long line is one slice).
-constexpr intptr_t FirstChunk = 64 * 1024;
-constexpr intptr_t SmallestChunk = 4 * 1024;
-constexpr intptr_t LargestChunk = 64 * 1024 * 1024;
+constexpr intptr_t FirstChunk = intptr_t{64} * 1024;
+constexpr intptr_t SmallestChunk = intptr_t{4} * 1024;
+constexpr intptr_t LargestChunk = intptr_t{64} * 1024 * 1024;
 
 // The lexers that resume at any line end exactly as if they had never stopped, and so may be
 // coloured in slices. The CSS lexer does not (resumed inside a comment it leaves other styles,

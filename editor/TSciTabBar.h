@@ -12,9 +12,8 @@
 // page, so that the current tab covers no other. Its interface is Qt's tab bar's, whose place it
 // takes (Qt's has one row only).
 //
-// Qt's own accessible tab bar never marks the current tab "selected", so a screen reader could
-// not tell which document is shown: this bar's accessible interface does, and reports the change
-// when the current tab moves.
+// Its accessible interface, which marks the current tab "selected" as Qt's does not, is in
+// TabBarAccessible.h.
 class TSciTabBar : public QWidget {
     Q_OBJECT
 public:

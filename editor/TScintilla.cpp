@@ -29,7 +29,7 @@ namespace {
 // a file do not make the engine reallocate and copy its text and style buffers.
 // A little is enough: once it is used up the engine grows by a share of the document's size.
 // More would count against the memory a file costs.
-constexpr uptr_t LoadHeadroom = 64 * 1024;
+constexpr uptr_t LoadHeadroom = uptr_t{64} * 1024;
 
 } // namespace
 
@@ -68,6 +68,7 @@ TScintilla::TScintilla(QWidget *parent)
     FLanguageManager->BeginUpdate();
     ApplyDocumentSettings();
     ApplyAppearance(*this);
+    InstallKeyMap(*this);
     FLanguageManager->EndUpdate();
 
     Send(S::SCI_SETBUFFEREDDRAW, 1);

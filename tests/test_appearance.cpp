@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "editor/Appearance.h"
+#include "editor/KeyMap.h"
 #include "editor/TScintilla.h"
 
 #include <QApplication>
@@ -359,23 +360,24 @@ private slots:
                                 log.Find({Msg(S::SCI_MARKERDEFINE, 31, S::SC_MARK_CIRCLEMINUS)}),
                                 IndexOf(log, S::SCI_MARKERSETALPHA),
                                 IndexOf(log, S::SCI_SETVIEWWS),
-                                IndexOf(log, S::SCI_SETINDENTATIONGUIDES),
-                                IndexOf(log, S::SCI_CLEARALLCMDKEYS)};
+                                IndexOf(log, S::SCI_SETINDENTATIONGUIDES)};
         for (size_t i = 1; i < std::size(sections); ++i)
             QVERIFY2(sections[i - 1] >= static_cast<int>(baseStyle.size()) &&
                          sections[i - 1] < sections[i],
                      qPrintable(QStringLiteral("section %1").arg(i)));
-        QVERIFY(log.EndsWith(KeyMapMessages()));
+        // The key map is not part of the look: the editor installs it on its own.
+        QVERIFY(log.Of(S::SCI_CLEARALLCMDKEYS).empty());
+        QVERIFY(log.Of(S::SCI_ASSIGNCMDKEY).empty());
     }
 
     void KeyMapIsInstalledInTableOrder()
     {
         TScintilla e;
         TMessageLog log(e);
-        ApplyAppearance(e);
+        InstallKeyMap(e);
         const std::vector<TSent> keyMap = KeyMapMessages();
         QCOMPARE(keyMap.size(), size_t{1 + 77});
-        QVERIFY(log.Find(keyMap) >= 0);
+        QVERIFY(log.EndsWith(keyMap));
         // Spot checks of the encoding: Ctrl+Shift+Alt+Down, Ctrl+Numpad /.
         QCOMPARE(LParam(log, S::SCI_ASSIGNCMDKEY, 300 + 65536 * 7), sptr_t{S::SCI_PARADOWNEXTEND});
         QCOMPARE(LParam(log, S::SCI_ASSIGNCMDKEY, 312 + 65536 * 2), sptr_t{S::SCI_SETZOOM});

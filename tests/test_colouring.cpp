@@ -102,7 +102,7 @@ struct TColouringFixture : TWindowFixture {
     // Opens a file holding bytes; the window has had no event since.
     QString Open(const QString &name, const QByteArray &bytes)
     {
-        const QString path = Dir.filePath(name);
+        QString path = Dir.filePath(name);
         WriteFileBytes(path, bytes);
         W().FileCommands().OpenDocument(path);
         return path;
@@ -111,7 +111,7 @@ struct TColouringFixture : TWindowFixture {
 };
 
 // Big enough that colouring takes many slices, even in an optimised build.
-constexpr qint64 PageBytes = 3 * 1024 * 1024;
+constexpr qint64 PageBytes = 3 * MiB;
 
 } // namespace
 
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, language);
         for (unsigned seed = 1; seed <= 12; ++seed) {
             std::mt19937 random(seed);
-            const QByteArray text = RandomPage(seed + 100, 300 * 1024);
+            const QByteArray text = RandomPage(seed + 100, 300 * KiB);
             TScintilla sliced;
             sliced.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
             sliced.SetSelectedLanguage(language);

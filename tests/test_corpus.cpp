@@ -8,7 +8,7 @@
 // next one: until then nothing is shown, and an edit may change the colour of a word begun on the
 // line before it, which only colouring again makes good.
 //
-// The random edit sequences are bounded for the suite; longer runs by hand (see the README):
+// The random edit sequences are bounded for the suite; longer runs by hand (see HACKING.md):
 //   QUARN_CORPUS_SEQUENCES   edit sequences (default 1200, a twentieth under the sanitizers)
 //   QUARN_CORPUS_STEPS       edits in each (default 40)
 //   QUARN_CORPUS_SEED        the first sequence's seed (default 1); sequence n has seed + n
@@ -438,7 +438,7 @@ bool Asserted(const QString &kind)
 
 QString ReproFolder()
 {
-    const QString set = qEnvironmentVariable("QUARN_CORPUS_REPRO");
+    QString set = qEnvironmentVariable("QUARN_CORPUS_REPRO");
     if (!set.isEmpty())
         return set;
     const QString beside = QStringLiteral(QUARN_SOURCE_DIR "/../shared/corpus-repro");
@@ -478,7 +478,7 @@ private slots:
             QByteArray requests;
             size_t last = first;
             std::vector<QByteArray> texts;
-            while (last < files.size() && requests.size() < 32 * 1024 * 1024) {
+            while (last < files.size() && requests.size() < 32 * MiB) {
                 texts.push_back(ReadAll(files[last].Path));
                 requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;

@@ -4,6 +4,7 @@
 
 #include "app/TQtPrompts.h"
 #include "documents/FileDialogs.h"
+#include "editor/LanguageDefinition.h"
 
 #include "documents/TDocumentTabSync.h"
 #include "documents/TFileCommands.h"
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -117,6 +120,20 @@ private slots:
         QCOMPARE(qt.acceptMode(), QFileDialog::AcceptSave);
         QVERIFY(qt.testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(MakeSaveDialog().DefaultExt, QString());
+    }
+
+    void FilterIndexIsTheFiltersPlaceOrNothing()
+    {
+        // Each pattern as the dialogs list it, 1-based; a pattern they do not offer has no place
+        // (no silent first filter), and every language's save pattern is one they offer.
+        const std::pair<const char *, std::optional<int>> cases[] = {
+            {"*.php", 1}, {"*.htm *.html", 2}, {"*.css", 3}, {"*.txt", 4}, {"*", 5},
+            {"*.html", std::nullopt}, {"*.xml", std::nullopt}, {"", std::nullopt}};
+        for (const auto &[pattern, index] : cases)
+            QVERIFY2(FilterIndexOf(pattern) == index, pattern);
+        QCOMPARE(FilterIndexOf("*"), std::optional<int>(AllFilesFilterIndex));
+        for (const TSciLangItem &language : DesignLanguageList())
+            QVERIFY2(FilterIndexOf(language.SaveFilterPattern), language.SaveFilterPattern);
     }
 
     void ConfirmBoxHasYesAndNoAndEscapeIsNeither()

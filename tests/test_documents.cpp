@@ -27,7 +27,7 @@ void CheckInStep(TfMain &w)
 QString OpenFile(TWindowFixture &f, const QTemporaryDir &dir, const QString &name,
                  const QByteArray &bytes)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     WriteFileBytes(path, bytes);
     f.W().FileCommands().OpenDocument(path);
     return path;

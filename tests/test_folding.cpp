@@ -197,7 +197,7 @@ void RandomFoldStates(TScintilla &editor, std::mt19937 &random)
     for (sptr_t line = 0; line < lines; ++line) {
         const uptr_t at = static_cast<uptr_t>(line);
         if (random() % 3 == 0)
-            editor.Send(S::SCI_SETFOLDEXPANDED, at, random() % 2);
+            editor.Send(S::SCI_SETFOLDEXPANDED, at, static_cast<sptr_t>(random() % 2));
         if (line > 0 && random() % 4 == 0)
             editor.Send(S::SCI_HIDELINES, at, line);
     }
@@ -225,7 +225,8 @@ void BuildRandomFolds(TScintilla &editor, unsigned seed, int lines)
         editor.Send(S::SCI_SETFOLDLEVEL, static_cast<uptr_t>(line), level | flags);
     }
     for (int line = 0; line < lines; ++line) {
-        editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(line), random() % 2);
+        editor.Send(S::SCI_SETFOLDEXPANDED, static_cast<uptr_t>(line),
+                    static_cast<sptr_t>(random() % 2));
         if (line > 0 && random() % 3 == 0)
             editor.Send(S::SCI_HIDELINES, static_cast<uptr_t>(line), line);
     }

@@ -60,7 +60,7 @@ std::set<int> StylesUsed(TScintilla &editor)
 
 int StyleAt(TScintilla &editor, const QByteArray &needle, int offset = 0)
 {
-    const int pos = editor.Text().indexOf(needle);
+    const qsizetype pos = editor.Text().indexOf(needle);
     if (pos < 0)
         throw std::logic_error("text not found: " + needle.toStdString());
     return static_cast<int>(editor.Send(S::SCI_GETSTYLEAT, static_cast<uptr_t>(pos + offset)));
@@ -76,7 +76,7 @@ struct THighlighterFixture : TWindowFixture {
 
     QString Write(const QString &name, const QByteArray &bytes)
     {
-        const QString path = Dir.filePath(name);
+        QString path = Dir.filePath(name);
         QDir().mkpath(QFileInfo(path).path());
         WriteFileBytes(path, bytes);
         return path;
@@ -127,7 +127,7 @@ private slots:
 
         TScintilla edited;
         edited.SendText(S::SCI_SETTEXT, 0, text.constData());
-        const uptr_t at = static_cast<uptr_t>(where * text.size());
+        const uptr_t at = static_cast<uptr_t>(where * static_cast<double>(text.size()));
         edited.SendText(S::SCI_INSERTTEXT, at, "x");
         edited.Send(S::SCI_DELETERANGE, at, 1);
         edited.SetSelectedLanguage(QStringLiteral("PHP"));
@@ -146,7 +146,7 @@ private slots:
                              changedTo = std::max<sptr_t>(changedTo, position + length);
                          });
         const std::vector<TLook> before = Colouring(edited);
-        int dollar = text.indexOf("$a", static_cast<int>(at));
+        qsizetype dollar = text.indexOf("$a", static_cast<qsizetype>(at));
         if (dollar < 0)
             dollar = text.lastIndexOf("$a");
         const uptr_t quote = static_cast<uptr_t>(dollar);

@@ -477,31 +477,37 @@ private slots:
                     return style;
             throw std::logic_error("no such style row");
         };
+        // The colour a row sets; a row that sets none fails the test.
+        const auto colourOf = [](const std::optional<TSciColor> &colour) {
+            if (!colour)
+                throw std::logic_error("the row sets no such colour");
+            return *colour;
+        };
         const TSciStyle &lineNumbers = row("null", 33);
         QCOMPARE(QByteArray(lineNumbers.Name), QByteArray("LineNumbers"));
-        QCOMPARE(lineNumbers.ForeColor->Rgb, 0x000080u);
-        QVERIFY(lineNumbers.BackColor->Role == TSysColor::ButtonFace);
-        QVERIFY(row("CSS", 33).BackColor->Role == TSysColor::ButtonFace);
-        QVERIFY(row("PHP", 33).BackColor->Role == TSysColor::ButtonFace);
+        QCOMPARE(colourOf(lineNumbers.ForeColor).Rgb, 0x000080u);
+        QVERIFY(colourOf(lineNumbers.BackColor).Role == TSysColor::ButtonFace);
+        QVERIFY(colourOf(row("CSS", 33).BackColor).Role == TSysColor::ButtonFace);
+        QVERIFY(colourOf(row("PHP", 33).BackColor).Role == TSysColor::ButtonFace);
 
         const TSciStyle &op = row("CSS", 5);
         QVERIFY(!op.ForeColor && !op.BackColor);
         const TSciStyle &pyDef = row("PHP", 101);
         QCOMPARE(QByteArray(pyDef.Name), QByteArray("Python function or method name definition"));
         QVERIFY(!pyDef.ForeColor);
-        QCOMPARE(pyDef.BackColor->Rgb, 0xEFFFEFu);
+        QCOMPARE(colourOf(pyDef.BackColor).Rgb, 0xEFFFEFu);
         QVERIFY(pyDef.Bold && !pyDef.Italic && pyDef.EOLFilled);
         const TSciStyle &jsEol = row("PHP", 51);
-        QCOMPARE(jsEol.ForeColor->Rgb, 0xFFFFFFu);
-        QCOMPARE(jsEol.BackColor->Rgb, 0x202020u);
+        QCOMPARE(colourOf(jsEol.ForeColor).Rgb, 0xFFFFFFu);
+        QCOMPARE(colourOf(jsEol.BackColor).Rgb, 0x202020u);
         QVERIFY(jsEol.EOLFilled && !jsEol.Bold);
         const TSciStyle &phpVar = row("PHP", 126);
         QCOMPARE(QByteArray(phpVar.Name), QByteArray("PHP Variable in double quoted string"));
-        QCOMPARE(phpVar.ForeColor->Rgb, 0x800000u);
+        QCOMPARE(colourOf(phpVar.ForeColor).Rgb, 0x800000u);
         QVERIFY(phpVar.Italic && !phpVar.Bold && !phpVar.EOLFilled);
-        QCOMPARE(row("PHP", 14).ForeColor->Rgb, 0x000A0Au);
+        QCOMPARE(colourOf(row("PHP", 14).ForeColor).Rgb, 0x000A0Au);
         QCOMPARE(QByteArray(row("PHP", 21).Name), QByteArray("SGML tags <! ... >"));
-        QCOMPARE(row("CSS", 12).ForeColor->Rgb, 0xFFAA44u);
+        QCOMPARE(colourOf(row("CSS", 12).ForeColor).Rgb, 0xFFAA44u);
     }
 
     void KeywordListsHaveEveryWord_data()
@@ -709,7 +715,7 @@ private slots:
                 Msg(S::SCI_STYLESETVISIBLE, n, 1),   Msg(S::SCI_STYLESETCHANGEABLE, n, 1),
                 Msg(S::SCI_STYLESETHOTSPOT, n, 0),   Msg(S::SCI_STYLESETEOLFILLED, n, eolFilled)};
         };
-        const auto after = [](TSent first, std::vector<TSent> rest) {
+        const auto after = [](const TSent &first, std::vector<TSent> rest) {
             rest.insert(rest.begin(), first);
             return rest;
         };

@@ -49,7 +49,7 @@ QString TooLarge(const QString &path)
 QString MakeHostile(const QString &kind, const QTemporaryDir &dir)
 {
     if (kind == QLatin1String("fifo")) {
-        const QString path = dir.filePath("p.php");
+        QString path = dir.filePath("p.php");
         if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
             return {};
         return path;
@@ -163,7 +163,7 @@ private slots:
 
     void ProcFilesOfSizeZeroStillLoad()
     {
-        struct stat st {};
+        struct stat st = {};
         QCOMPARE(::stat("/proc/self/status", &st), 0);
         QVERIFY(S_ISREG(st.st_mode));
         QCOMPARE(st.st_size, off_t{0});
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(f.Prompts.BoxesSeen[0].Text, TooLarge(big));
         QVERIFY(std::find(sent.begin(), sent.end(), S::SCI_ALLOCATE) == sent.end());
         QVERIFY(std::find(sent.begin(), sent.end(), S::SCI_ADDTEXT) == sent.end());
-        QVERIFY2(MaxResidentKiB() - residentBefore < 64 * 1024,
+        QVERIFY2(MaxResidentKiB() - residentBefore < 64 * MiB / KiB,
                  qPrintable(QStringLiteral("peak grew by %1 KiB").arg(MaxResidentKiB() - residentBefore)));
         QCOMPARE(w.sdtMain->Count(), 1);
         QCOMPARE(w.sMain->Text(), QByteArray("a {}"));

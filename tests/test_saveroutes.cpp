@@ -277,6 +277,10 @@ private slots:
         WriteFileBytes(folder + "/target.php", "three");
         QVERIFY(::link(Native(folder + "/linked.php").constData(), Native(folder + "/other.php").constData()) == 0);
         QVERIFY(QFile::link(QStringLiteral("target.php"), folder + "/link.php"));
+        // The script the child runs in its own mount namespace.
+        const QString noProcScript =
+            QStringLiteral("mount --make-rprivate /proc && umount -l /proc || exit 77; ") +
+            QStringLiteral("umask 077 && exec \"$0\" noproc \"$1\"");
         QProcess child;
         child.setProcessEnvironment(WithoutLeakCheck());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -284,9 +288,7 @@ private slots:
                     // /proc, not the whole tree, is made private before it goes: in a chroot
                     // the root is no mount point and cannot be made private, and a shared /proc
                     // would take the unmount back out to the machine.
-                    {"--mount", "--propagation", "unchanged", "sh", "-c",
-                     "mount --make-rprivate /proc && umount -l /proc || exit 77; "
-                     "umask 077 && exec \"$0\" noproc \"$1\"",
+                    {"--mount", "--propagation", "unchanged", "sh", "-c", noProcScript,
                      QCoreApplication::applicationFilePath(), folder});
         QVERIFY(child.waitForFinished(120000));
         if (child.exitCode() == 77)

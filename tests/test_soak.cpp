@@ -130,7 +130,7 @@ private:
             static const QString alphabet = QString::fromUtf8("ab ({[\"']}) é\t;<>$x");
             QString text;
             for (int i = Pick(6) + 1; i > 0; --i)
-                text += alphabet[Pick(alphabet.size())];
+                text += alphabet[Pick(static_cast<int>(alphabet.size()))];
             FLast = "type";
             TypeText(ed, text);
             break;
@@ -159,7 +159,7 @@ private:
         case 8:
             FLast = "open";
             if (w.sdtMain->Count() < 8) {
-                const int choice = Pick(FInputs.size() + FHostile.size() + 1);
+                const int choice = Pick(static_cast<int>(FInputs.size() + FHostile.size()) + 1);
                 if (choice >= 1 + FInputs.size()) {
                     const QString hostile = FHostile[choice - 1 - FInputs.size()];
                     FLast = "open " + hostile;
@@ -246,6 +246,8 @@ private:
                     Restart();
             }
             break;
+        default:
+            QFAIL(qPrintable(QStringLiteral("no operation %1").arg(op)));
         }
     }
 

@@ -58,8 +58,8 @@ private slots:
         QTest::addColumn<QStringList>("qtArguments");
         QTest::addColumn<QStringList>("files");
         using A = TCommandLine::TAction;
-        const auto row = [](const char *name, QStringList args, A action, QStringList qt,
-                            QStringList files) {
+        const auto row = [](const char *name, const QStringList &args, A action,
+                            const QStringList &qt, const QStringList &files) {
             QTest::newRow(name) << args << int(action) << qt << files;
         };
         row("none", {}, A::Run, {}, {});
@@ -91,6 +91,7 @@ private slots:
         for (const QString &a : arguments)
             bytes.push_back(a.toUtf8());
         std::vector<char *> argv;
+        argv.reserve(bytes.size() + 1);
         for (QByteArray &b : bytes)
             argv.push_back(b.data());
         argv.push_back(nullptr);

@@ -77,7 +77,7 @@ QString AbsoluteFilePath(const QString &path)
 
 bool IsOtherExistingFile(const QString &path, const QString &own)
 {
-    struct stat target {};
+    struct stat target = {};
     if (::stat(QFile::encodeName(path).constData(), &target) != 0) {
         if (errno == ENOENT)
             return false;
@@ -90,7 +90,7 @@ bool IsOtherExistingFile(const QString &path, const QString &own)
         return true;
     if (path == own)
         return false;
-    struct stat current {};
+    struct stat current = {};
     return ::stat(QFile::encodeName(own).constData(), &current) != 0 ||
            current.st_dev != target.st_dev || current.st_ino != target.st_ino;
 }
@@ -117,7 +117,7 @@ void CheckFaithfulPath(const QString &path, const char *format)
 
 int LookAtPath(const QString &path, bool &folder)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return errno;
     folder = S_ISDIR(st.st_mode);

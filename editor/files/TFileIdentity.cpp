@@ -158,7 +158,7 @@ bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
     if (!remembered.Known)
         return false;
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(native.constData(), &st) != 0) {
         if (errno == ENOENT)
             return false;
@@ -178,6 +178,6 @@ bool ChangedOnDisk(TFileWriter &found, const TFileIdentity &remembered)
 
 bool NameReaches(const QString &path, const TFileIdentity &remembered)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && remembered.SameFile(st);
 }

@@ -11,7 +11,7 @@
 
 // The bytes one step of a document's transfer moves through its one buffer, from the file on a
 // load and to it on a save; the hash of a file on disk reads in the same steps.
-inline constexpr std::size_t TransferChunkSize = 512 * 1024;
+inline constexpr std::size_t TransferChunkSize = std::size_t{512} * 1024;
 
 // A file opened for a load. Only regular files below the size limit are read: a FIFO would block
 // until a writer came and a device such as /dev/zero never ends. Files under /proc are regular
@@ -41,6 +41,6 @@ private:
 
     QString FPath;
     TFd FFd;
-    struct stat FStat {};
+    struct stat FStat = {};
     std::int64_t FTotal = 0;
 };

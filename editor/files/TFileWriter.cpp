@@ -29,7 +29,7 @@ constexpr std::size_t CopyBufferSize = 1 << 20;
 
 QByteArray DirectoryOf(const QByteArray &path)
 {
-    const int slash = path.lastIndexOf('/');
+    const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return ".";
     if (slash == 0)
@@ -77,7 +77,7 @@ QByteArray RandomLetters()
 // the file's name fits.
 QByteArray HiddenName(const QByteArray &own)
 {
-    const QByteArray tail = ".quarn-" + RandomLetters();
+    QByteArray tail = ".quarn-" + RandomLetters();
     if (!own.isEmpty() && 1 + own.size() + tail.size() <= NAME_MAX)
         return "." + own + tail;
     return tail;
@@ -124,7 +124,7 @@ int FolderFlags(int folder)
 
 bool IsMountPoint(int file)
 {
-    struct statx st {};
+    struct statx st = {};
     return ::statx(file, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st) == 0 &&
            (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
            (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
@@ -134,7 +134,7 @@ bool IsMountPoint(int file)
 // whose files are settings and reports with no bytes of their own to keep or replace.
 bool IsKernelFile(int file)
 {
-    struct statfs fs {};
+    struct statfs fs = {};
     if (::fstatfs(file, &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
@@ -280,7 +280,7 @@ void TFileWriter::Locate()
     if (FPlace.Folder.Get() < 0)
         Fail(FileErrorFormat::Create, errno);
 
-    struct stat entry {};
+    struct stat entry = {};
     if (::fstatat(FPlace.Folder.Get(), FPlace.Name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return;
@@ -331,7 +331,7 @@ void TFileWriter::FollowToFile()
             if (hops == 40)
                 Fail(FileErrorFormat::Create, ELOOP);
             const TFd at(OpenRetrying(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            struct stat st {};
+            struct stat st = {};
             if (at.Get() < 0 || ::fstatat(at.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 Fail(FileErrorFormat::Create, errno);
             if (!S_ISLNK(st.st_mode))
@@ -351,7 +351,7 @@ void TFileWriter::FollowToFile()
     FPlace.FolderText = DirectoryOf(path);
     FPlace.Name = path.mid(path.lastIndexOf('/') + 1);
     FPlace.Folder.Reset(OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat there {};
+    struct stat there = {};
     if (FPlace.Folder.Get() < 0 ||
         ::fstatat(FPlace.Folder.Get(), FPlace.Name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameInode(there, FPlace.Stat))
@@ -366,13 +366,13 @@ int TFileWriter::Reopen(int fd, int flags) const
     const int again = OpenRetrying(ProcPath(fd).constData(), flags);
     if (again >= 0 || HasProc())
         return again;
-    struct stat held {};
+    struct stat held = {};
     if (::fstat(fd, &held) != 0)
         return -1;
     TFd named(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_NOFOLLOW));
     if (named.Get() < 0)
         return -1;
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(named.Get(), &st) != 0)
         return -1;
     if (!SameInode(st, held)) {
@@ -404,7 +404,7 @@ TFileWriter::TFacts TFileWriter::GatherFacts() const
     facts.KernelFile = IsKernelFile(FPlace.File.Get());
     facts.HardLinked = st.st_nlink > 1;
     facts.MountPoint = IsMountPoint(FPlace.File.Get());
-    struct stat folder {};
+    struct stat folder = {};
     facts.FolderKnown = ::fstat(FPlace.Folder.Get(), &folder) == 0;
     if (!facts.FolderKnown)
         return facts;
@@ -511,7 +511,7 @@ void TFileWriter::OpenInPlace()
         FFd.Reset(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_CREAT, 0666));
     if (FFd.Get() < 0)
         Fail(FileErrorFormat::Create, errno);
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(FFd.Get(), &st) != 0)
         Fail(FileErrorFormat::Create, errno);
     if (!S_ISREG(st.st_mode)) {
@@ -804,7 +804,7 @@ void TFileWriter::CommitReplace()
 
 bool TFileWriter::NameHoldsOurs(const QByteArray &name) const
 {
-    struct stat ours {}, named {};
+    struct stat ours = {}, named = {};
     return ::fstat(FFd.Get(), &ours) == 0 &&
            ::fstatat(FPlace.Folder.Get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            SameInode(ours, named);
@@ -840,7 +840,7 @@ bool TFileWriter::TakeOverMetadata()
 {
     const int fd = FFd.Get();
     const struct stat &old = FPlace.Stat;
-    struct stat temp {};
+    struct stat temp = {};
     if (::fstat(fd, &temp) != 0)
         return false;
     if ((temp.st_uid != old.st_uid || temp.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
@@ -1002,7 +1002,7 @@ QStringList TFileWriter::AccountForLeftCopies(const QString &path)
             const QByteArray copyName = QFile::encodeName(entry);
             const TFd copy(OpenAtRetrying(folder.Get(), copyName.constData(),
                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            struct stat st {};
+            struct stat st = {};
             // Only a file this program made: ours, for us alone, of one name.
             if (copy.Get() < 0 || ::fstat(copy.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
                 st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || st.st_nlink != 1)

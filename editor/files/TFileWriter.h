@@ -151,7 +151,7 @@ private:
         QByteArray FolderText; // for messages, and the named copy's path
         QByteArray Name;
         TFd File;              // the existing file, for lookups only; none for a new one
-        struct stat Stat {};
+        struct stat Stat = {};
         bool ThroughLink = false; // a link naming no file yet: creating follows it
     };
 
@@ -203,6 +203,6 @@ private:
     TFd FCopyHeld;             // in place: the copy, locked while this save may still need it
     bool FTouched = false;     // in place: bytes of the file have changed
     bool FCommitted = false;
-    struct stat FFinal {};
+    struct stat FFinal = {};
     QString FWarning;
 };

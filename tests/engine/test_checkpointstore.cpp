@@ -70,8 +70,9 @@ private slots:
         }
     }
 
-    // A second pass over the same stretch replaces the states it passes: what it passed since
-    // its last point is its own.
+    // A second pass over the same stretch replaces the states it passes: the points between the
+    // place where it last recorded one and the place where it records the next are dropped,
+    // since the new pass has coloured that stretch itself.
     void aPassReplacesWhatItPasses() {
         CheckpointStore store(Kind::lexer);
         recordPass(store, 4);
@@ -124,7 +125,9 @@ private slots:
     }
 
     // A folder's state holds only what it saw before its point: a point at the edit stays as it
-    // is, and its stale points before a later edit vouch for nothing.
+    // is. A stale point is one that moved with the text after an edit; a pass that meets it
+    // with an equal state may stop there. A folder's stale points before a later edit can no
+    // longer tell that, and are dropped.
     void aFoldersPointsFollowWhatTheySaw() {
         CheckpointStore store(Kind::folder);
         recordPass(store, 4);
@@ -158,8 +161,8 @@ private slots:
         QCOMPARE(staleness(store), (QList<bool>(store.Points().size(), false)));
         QCOMPARE(store.StaleEnd(), Sci::Position(-1));
 
-        // A lexer's point past where colouring had reached, less the margin, vouches for
-        // nothing: it goes.
+        // A lexer's point past where colouring had reached, less the margin, was never checked
+        // against coloured text, so an equal state there proves nothing: it is dropped.
         CheckpointStore late(Kind::lexer);
         recordPass(late, 8);
         late.TextChanged(100, 2, 0, 6 * interval);
@@ -217,7 +220,7 @@ private slots:
 
     // Colouring asked for again from some position, not by an edit, drops every stale point and
     // the points after it (a lexer's from a margin before it). Styles that change drop the
-    // stale points they vouched for.
+    // stale points that lay in the changed styles, which could no longer let a pass stop.
     void restylingAndNewStylesDropPoints() {
         CheckpointStore lexer(Kind::lexer);
         recordPass(lexer, 6);

@@ -24,7 +24,7 @@ QByteArray Native(const QString &path)
 
 unsigned ModeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(Native(path).constData(), &st) != 0)
         return ~0u;
     return st.st_mode & 07777;

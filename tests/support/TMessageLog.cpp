@@ -78,7 +78,9 @@ TMessageLog::TMessageLog(TScintilla &editor) : FEditor(editor)
 {
     FEditor.Recorder = [this](unsigned msg, uptr_t w, sptr_t l, const char *text) {
         TSent sent{msg, w, l, {}, {}};
+        // The engine's interface passes the property's name as a pointer in wParam.
         if (msg == S::SCI_SETPROPERTY)
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             sent.Key = QByteArray(reinterpret_cast<const char *>(w));
         if (text)
             sent.Text = QByteArray(text);

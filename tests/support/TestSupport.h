@@ -15,6 +15,11 @@
 #include <memory>
 #include <optional>
 
+// Sizes in bytes, in the type Qt's containers count in, so that a product of them is taken in
+// that type and not in int.
+constexpr qsizetype KiB = 1024;
+constexpr qsizetype MiB = 1024 * KiB;
+
 // Answers dialogs and message boxes from scripts, and records what was asked.
 class TFakePrompts : public IPrompts {
 public:

@@ -3,7 +3,6 @@
 // clock lags behind ours would give: whole seconds, OFFSET seconds in the past.
 //   lagging_fs SOURCE OFFSET MOUNTPOINT [fuse options]     (unmount with fusermount3 -u)
 #define FUSE_USE_VERSION 31
-#define _GNU_SOURCE
 
 #include <fuse.h>
 

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loading and saving through the editor: bytes in equal bytes out, and every failure reported
-// without damage to the file on disk.
-#include "TestSupport.h"
+// The editor's transfer: loading and saving through the editor and through the real window,
+// bytes in equal bytes out whatever they are, every failure reported without damage to the
+// file on disk, and hostile files that load, save back unchanged and survive the lexers.
+#include "FileFixtures.h"
 
-#include "editor/files/FileError.h"
+#include "documents/TDocumentTabSync.h"
+#include "documents/TFileCommands.h"
+#include "editor/TSciBehaviours.h"
+#include "editor/TSciDocumentTabControl.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
+#include "editor/files/FileError.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,9 +68,55 @@ int InChild(const std::function<void()> &action)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+// The hash of the file's bytes as they are on disk now.
+std::uint64_t HashOfFile(const QString &path)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+    std::uint64_t hash = 0;
+    const bool read = fd >= 0 && HashOfOpenFile(fd, hash);
+    if (fd >= 0)
+        ::close(fd);
+    if (!read)
+        qFatal("cannot read %s back", qPrintable(path));
+    return hash;
+}
+
+QByteArray Png()
+{
+    QImage image(64, 48, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 4, y * 5, (x ^ y) * 3, 255 - x));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray LongLine(const QByteArray &open, const QByteArray &close)
+{
+    QByteArray line = "<html>\r\n" + open;
+    const QByteArray piece = "var a = {b: [1, 2, \"three\"], c: 'four'}; /* x */ ";
+    while (line.size() < 5 * MiB)
+        line += piece;
+    return line + close + "\r\n</html>\r\n";
+}
+
+QByteArray NestedBraces(int depth)
+{
+    QByteArray text = "<?php\n";
+    for (int i = 0; i < depth; ++i)
+        text += "if ($a) {\n";
+    text += "echo 1;\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    return text + "?>\n";
+}
+
 } // namespace
 
-class TestFileTransfer : public QObject {
+class TestTransfer : public QObject {
     Q_OBJECT
 private slots:
     void RoundTripIsByteExact_data()
@@ -97,7 +151,7 @@ private slots:
                 ++notified;
         };
 
-        editor->LoadDocumentFile(in);
+        const TFileIdentity loaded = editor->LoadDocumentFile(in);
 
         QCOMPARE(notified, 0);
         QCOMPARE(editor->Text(), bytes);
@@ -106,9 +160,22 @@ private slots:
         QCOMPARE(editor->Send(S::SCI_GETCURRENTPOS), 0);
         QCOMPARE(editor->Send(S::SCI_GETANCHOR), 0);
         QCOMPARE(editor->Send(S::SCI_GETCODEPAGE), S::SC_CP_UTF8);
-        editor->SaveDocumentFile(out);
+        const TFileIdentity saved = editor->SaveDocumentFile(out);
         QCOMPARE(ReadFileBytes(out), bytes);
         QCOMPARE(editor->Send(S::SCI_GETCODEPAGE), S::SC_CP_UTF8);
+
+        // The hash taken while the bytes pass is the hash of the file as read back, on the way
+        // in and on the way out, by either route of a save (a file with a second name is
+        // written in place): the next save's question about another program's change rests
+        // on it.
+        QCOMPARE(loaded.Hash, HashOfFile(in));
+        QCOMPARE(saved.Hash, HashOfFile(out));
+        const QString second = dir.filePath("second.bin");
+        QCOMPARE(::link(Native(out).constData(), Native(second).constData()), 0);
+        const TFileIdentity inPlace = editor->SaveDocumentFile(out);
+        QCOMPARE(ReadFileBytes(second), bytes);
+        QCOMPARE(inPlace.Inode, saved.Inode);
+        QCOMPARE(inPlace.Hash, HashOfFile(out));
     }
 
     void TypingAfterLoadIsUtf8WithCrLf()
@@ -231,25 +298,6 @@ private slots:
                  S::SC_MODEVENTMASKALL);
     }
 
-    void CreateFailuresChangeNothing()
-    {
-        QTemporaryDir dir;
-        auto editor = MakeEditor();
-        editor->SendText(S::SCI_SETTEXT, 0, "text");
-        const QString inMissingDir = dir.filePath("no/such/dir/a.txt");
-        QCOMPARE(ErrorOf([&] { editor->SaveDocumentFile(inMissingDir); }),
-                 QStringLiteral("Cannot create file \"%1\". No such file or directory")
-                     .arg(inMissingDir));
-        const QString sub = dir.filePath("sub");
-        QVERIFY(QDir().mkdir(sub));
-        QCOMPARE(ErrorOf([&] { editor->SaveDocumentFile(sub); }),
-                 QStringLiteral("Cannot create file \"%1\". Is a directory").arg(sub));
-        QVERIFY(QFileInfo(sub).isDir());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"sub"});
-        QVERIFY(editor->Send(S::SCI_GETMODIFY));
-    }
-
     void FailedWriteKeepsOriginalAndRetryWritesSameBytes()
     {
         QTemporaryDir dir;
@@ -280,7 +328,95 @@ private slots:
         editor->SaveDocumentFile(path);
         QCOMPARE(ReadFileBytes(path), content);
     }
+
+    // Hostile files through the real window: each one loads, saves back unchanged, takes one
+    // typed character as exactly its UTF-8 bytes, and survives lexing, folding and the fold
+    // walks.
+    void HostileFileSurvives_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << "empty.php" << QByteArray();
+        QTest::newRow("random, two chunks and one") << "random.php" << RandomBytes(2 * Chunk + 1, 11);
+        QTest::newRow("lone C3") << "lone.php" << QByteArray("a\xC3");
+        QTest::newRow("FF FE") << "fffe.html" << QByteArray("\xFF\xFE<p>");
+        QTest::newRow("overlong") << "overlong.css" << QByteArray("a { b: \xC0\xAF; }");
+        QByteArray cut(Chunk - 1, 'x');
+        cut += "\xF0\x9F\x98\x80";
+        QTest::newRow("4-byte cut at chunk boundary") << "cut.php" << cut;
+        QTest::newRow("NUL in middle and end") << "nul.php" << QByteArray("<?php \0 ?>\0", 11);
+        QTest::newRow("UTF-8 BOM") << "bom.php" << QByteArray("\xEF\xBB\xBF<?php ?>");
+        QTest::newRow("UTF-16LE BOM") << "bom16.xml" << QByteArray("\xFF\xFE<\0x\0>\0", 8);
+        QTest::newRow("CR only") << "cr.css" << QByteArray("a {\rb: c;\r}\r");
+        QTest::newRow("LF only") << "lf.php" << QByteArray("<?php\nif (1) {\n}\n");
+        QTest::newRow("mixed, no final line end") << "mixed.htm" << QByteArray("<p>\r\n</p>\n<b>\r</b>");
+        QTest::newRow("5 MB line in script") << "script.html" << LongLine("<script>", "</script>");
+        QTest::newRow("5 MB line in style") << "style.html" << LongLine("<style>", "</style>");
+        QTest::newRow("binary PNG") << "image.php" << Png();
+        QTest::newRow("unclosed php") << "open.php" << QByteArray("<html><?php if ($x) { echo \"");
+        QTest::newRow("2000 nested braces") << "nested.php" << NestedBraces(2000);
+        QTest::newRow("unbalanced braces") << "unbalanced.php" << QByteArray("<?php }}} {{{ ( ] ?>\n}{");
+        // The lexer once coloured backwards here: a "<%" block inside a script string, closed,
+        // then "<!" on the next line (found in random bytes, and reduced by hand).
+        QTest::newRow("binary with <% in a script string")
+            << "binary.php" << RandomBytes(64298, 7).mid(27776);
+        QTest::newRow("<% in a string of an open <% block")
+            << "aspnest.php" << QByteArray("<% '<% %>\n<!x");
+        QTest::newRow("<% in a script string")
+            << "aspscript.php" << QByteArray("<script>'<% %>\n<!x");
+        // "src" after "<?" once made a block without a language (found by the lexer fuzzer).
+        QTest::newRow("<?=$src?> then a doctype")
+            << "src.php" << QByteArray("<?=$src?>\n<!DOCTYPE html>\n");
+        // An entity left open by "<" coloured that "<" before "<!" came (found by the fuzzer).
+        QTest::newRow("open entity then a comment")
+            << "entity.php" << QByteArray("<p>&ab<!-- c -->\n");
+        // A "%" coloured already when a letter follows it in SGML text (the fuzzer's input).
+        QTest::newRow("SGML % then a letter")
+            << "sgml-percent.php" << ReadFileBytes(QFINDTESTDATA("fixtures/sgml-percent.php"));
+        // "<!" and "<?" at the very end make the lexer look at characters past the end.
+        QTest::newRow("<! at the end") << "sgml.php" << QByteArray(5000, 'a') + "<!";
+        QTest::newRow("<? at the end") << "pi.php" << QByteArray(5000, 'a') + "<?";
+    }
+
+    void HostileFileSurvives()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WriteFileBytes(path, bytes);
+        TWindowFixture f;
+        TfMain &w = f.W();
+        TScintilla *ed = w.sMain;
+
+        w.FileCommands().OpenDocument(path);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+        QCOMPARE(ed->Text(), bytes);
+
+        // Folding and the fold walks finish, and change nothing in the text.
+        const int lines = static_cast<int>(ed->Send(S::SCI_GETLINECOUNT));
+        ed->Behaviours().MarginClick(0, S::SCMOD_CTRL | S::SCMOD_SHIFT, 2);
+        ed->Behaviours().MarginClick(0, S::SCMOD_CTRL | S::SCMOD_SHIFT, 2);
+        for (int line = 0; line < std::min(lines, 50); ++line) {
+            const sptr_t pos = ed->Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line));
+            ed->Behaviours().MarginClick(static_cast<int>(pos), S::SCMOD_CTRL, 2);
+            ed->Behaviours().MarginClick(static_cast<int>(pos), S::SCMOD_SHIFT, 2);
+            ed->Behaviours().MarginClick(static_cast<int>(pos), 0, 2);
+        }
+        QVERIFY(!w.OpenFiles()[0].Modified);
+
+        w.aSaveExecute(nullptr);
+        QVERIFY(f.Prompts.BoxesSeen.empty());
+        QCOMPARE(ReadFileBytes(path), bytes);
+
+        // One typed character adds exactly its UTF-8 bytes, at the end of the file.
+        ed->Send(S::SCI_DOCUMENTEND);
+        TypeText(ed, QString::fromUtf8("ß"));
+        QVERIFY(w.OpenFiles()[0].Modified);
+        w.aSaveExecute(nullptr);
+        QCOMPARE(ReadFileBytes(path), bytes + "\xC3\x9F");
+    }
 };
 
-QTEST_MAIN(TestFileTransfer)
-#include "test_filetransfer.moc"
+QTEST_MAIN(TestTransfer)
+#include "test_transfer.moc"
