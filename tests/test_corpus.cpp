@@ -447,13 +447,22 @@ QString ReproFolder()
 
 } // namespace
 
+#define REQUIRE_CORPUS()                                                                     \
+    do {                                                                                        \
+        if (Corpus().empty())                                                                   \
+            QSKIP("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");        \
+    } while (false)
+
 class TestCorpus : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        if (Corpus().empty())
-            QSKIP("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");
+        // Without the corpus the sequences written here and the shrunk pairs still run.
+        if (Corpus().empty()) {
+            qInfo("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");
+            return;
+        }
         qint64 bytes = 0;
         int longLines = 0;
         for (const TCorpusFile &f : Corpus()) {
@@ -468,6 +477,7 @@ private slots:
     // line states as the engine before the long-line work gives.
     void WholeFilesColourAsTheEngineBefore()
     {
+        REQUIRE_CORPUS();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::vector<TCorpusFile> &files = Corpus();
@@ -525,6 +535,7 @@ private slots:
     // compared with a fresh colouring; a failing sequence is shrunk and written out.
     void EditsColourAsAFreshColouring()
     {
+        REQUIRE_CORPUS();
         const bool longOnly = qEnvironmentVariable("QUARN_CORPUS_FILES") == QLatin1String("long");
         const QString match = qEnvironmentVariable("QUARN_CORPUS_MATCH");
         std::vector<const TCorpusFile *> files;
@@ -681,6 +692,7 @@ private slots:
 
     void CorpusSequences()
     {
+        REQUIRE_CORPUS();
         QFETCH(QString, file);
         QFETCH(QByteArray, ops);
         const QString path = CorpusRoot() + QLatin1Char('/') + file;
@@ -688,6 +700,37 @@ private slots:
         QVERIFY2(!start.isEmpty(), qPrintable(path));
         TDifference d;
         const int step = FirstDeviation(LanguageOf(path), start, ParseOps(ops, start), &d);
+        QVERIFY2(step == 0, qPrintable(QStringLiteral("after edit %1: %2").arg(step).arg(d.Where)));
+    }
+
+    // Texts written here that show a way the engine once parted from a fresh colouring, and
+    // the edits after which it did.
+    void WrittenSequences_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("ops");
+        const QString php = QString::fromLatin1(LanguageName::Php);
+        // The lexer steps over the line end after the backslash, and a pass over the whole text
+        // writes every level and line state after the string on the line before. A pass that
+        // resumed near the end, after a letter typed there, wrote them on their own lines.
+        QByteArray page = "<?php\n$a = \"x\\\ny\";\n";
+        for (int n = 0; n < 400; ++n)
+            page += "if ($x) {\n  $y = 1;\n}\n";
+        const qsizetype end = page.size();
+        page += "?>\n<p>a</p>\n<p>b</p>\n";
+        QTest::newRow("a line end in a PHP string after a backslash")
+            << php << page << QByteArray("key " + QByteArray::number(end - 20) + " 0 1 2 61\n"
+                                         "key " + QByteArray::number(end - 20) + " 0 1 3 0a\n");
+    }
+
+    void WrittenSequences()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, ops);
+        TDifference d;
+        const int step = FirstDeviation(language, start, ParseOps(ops, start), &d);
         QVERIFY2(step == 0, qPrintable(QStringLiteral("after edit %1: %2").arg(step).arg(d.Where)));
     }
 
