@@ -683,6 +683,14 @@ private slots:
         QTest::newRow("dokuwiki smiley, the last line's flags")
             << "dokuwiki/usr/share/dokuwiki/lib/images/smileys/neutral.svg"
             << QByteArray("paste 0 0 1 1 0a454f543b0a\nreplace 0 33 1 2 3c672069643d2278222f3e\n");
+        // An undo coloured only as far as the view, past which the levels stayed those of the
+        // text before it; the next pass stopped at an equal state the undo's pass recorded and
+        // kept them.
+        QTest::newRow("adminer editor.php, levels past a paint after an undo")
+            << "adminer/usr/share/adminer/editor.php"
+            << QByteArray("insert 190363 0 1 4 406d656469612073637265656e7b\n"
+                          "replace 3484 44 1 1 3c215b43444154415b\nreplace 3776 45 1 0 @132515+226\n"
+                          "delete 3959 16 1 1 -\nundo 3908 0 2 1 -\npaste 4023 0 1 3 3c215b43444154415b\n");
         // A line break typed inside a string of a one-line sheet: the pass at the new line's
         // start began inside the string, with nothing to return to at its end.
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
