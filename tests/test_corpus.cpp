@@ -691,6 +691,16 @@ private slots:
             << QByteArray("insert 190363 0 1 4 406d656469612073637265656e7b\n"
                           "replace 3484 44 1 1 3c215b43444154415b\nreplace 3776 45 1 0 @132515+226\n"
                           "delete 3959 16 1 1 -\nundo 3908 0 2 1 -\npaste 4023 0 1 3 3c215b43444154415b\n");
+        // Lines ending in a backslash inside a string, and a paint after a line break typed
+        // further down: the lexer's line count was behind, so the level it had only begun when
+        // the paint's pass ended (with the line's old header flag) lay on a line shown as
+        // coloured.
+        QTest::newRow("adminer editor.php, a level begun where a paint ends")
+            << "adminer/usr/share/adminer/editor.php"
+            << QByteArray("delete 1435 29 1 1 -\ninsert 1410 0 1 2 @195234+3431\nkey 1520 0 1 2 22\n"
+                          "key 8828 0 1 1 2a\npaste 8955 0 1 0 2f2f\nreplace 8955 55 1 1 24615b276b275d\n"
+                          "delete 9159 40 1 0 -\ninsert 9156 0 1 5 @259149+155\ninsert 9239 0 1 1 @64272+294\n"
+                          "undo 9226 0 4 5 -\nkey 9207 0 1 3 23\nkey 56801 0 1 1 0a\n");
         // A line break typed inside a string of a one-line sheet: the pass at the new line's
         // start began inside the string, with nothing to return to at its end.
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
