@@ -13,7 +13,9 @@
 # back to widen a race; openbox is the window manager of the tests that need one; e2fsprogs
 # makes the ext2 image with one-second times that a test saves on (minbase systems lack it);
 # clang-format and clang-tidy (14 on Debian 12, 19 on Debian 13) check the code's format and
-# its findings, python3 reads the build's compile commands for clang-tidy.
+# its findings, python3 reads the build's compile commands for clang-tidy;
+# debian-archive-keyring holds the keys of Debian 12's archive, which the real-file corpus is
+# downloaded from on every release.
 set -euo pipefail
 # Qt's SVG plugins come with the SVG library on Debian 12 and in a package of their own from
 # Debian 13 on.
@@ -29,7 +31,7 @@ packages=(cmake g++ make qt6-base-dev qt6-base-private-dev "$svg_plugins" patch 
           x11-apps weston qt6-wayland
           openbox acl attr dosfstools fusefat libxxhash-dev at-spi2-core python3-pyatspi dbus-daemon
           ntfs-3g inotify-tools xdg-utils pkg-config fuse3 libfuse3-dev e2fsprogs strace
-          clang-format clang-tidy python3 "$@")
+          clang-format clang-tidy python3 debian-archive-keyring "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -423,7 +423,9 @@ TOp RandomOp(std::mt19937 &rng, const QByteArray &text, qint64 &near)
 
 // The kinds of deviation the engine's patches make good so far: these fail the test; the others
 // are counted and reported.
-const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("PHP-style255")};
+const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("PHP-style255"),
+                                QStringLiteral("PHP-style"), QStringLiteral("PHP-fold"),
+                                QStringLiteral("PHP-state")};
 
 // The shrunk pairs whose deviation the engine's patches do not make good yet.
 const QStringList KnownDeviations = {};
@@ -447,13 +449,22 @@ QString ReproFolder()
 
 } // namespace
 
+#define REQUIRE_CORPUS()                                                                     \
+    do {                                                                                        \
+        if (Corpus().empty())                                                                   \
+            QSKIP("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");        \
+    } while (false)
+
 class TestCorpus : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        if (Corpus().empty())
-            QSKIP("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");
+        // Without the corpus the sequences written here and the shrunk pairs still run.
+        if (Corpus().empty()) {
+            qInfo("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");
+            return;
+        }
         qint64 bytes = 0;
         int longLines = 0;
         for (const TCorpusFile &f : Corpus()) {
@@ -468,6 +479,7 @@ private slots:
     // line states as the engine before the long-line work gives.
     void WholeFilesColourAsTheEngineBefore()
     {
+        REQUIRE_CORPUS();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::vector<TCorpusFile> &files = Corpus();
@@ -525,6 +537,7 @@ private slots:
     // compared with a fresh colouring; a failing sequence is shrunk and written out.
     void EditsColourAsAFreshColouring()
     {
+        REQUIRE_CORPUS();
         const bool longOnly = qEnvironmentVariable("QUARN_CORPUS_FILES") == QLatin1String("long");
         const QString match = qEnvironmentVariable("QUARN_CORPUS_MATCH");
         std::vector<const TCorpusFile *> files;
@@ -672,6 +685,24 @@ private slots:
         QTest::newRow("dokuwiki smiley, the last line's flags")
             << "dokuwiki/usr/share/dokuwiki/lib/images/smileys/neutral.svg"
             << QByteArray("paste 0 0 1 1 0a454f543b0a\nreplace 0 33 1 2 3c672069643d2278222f3e\n");
+        // An undo coloured only as far as the view, past which the levels stayed those of the
+        // text before it; the next pass stopped at an equal state the undo's pass recorded and
+        // kept them.
+        QTest::newRow("adminer editor.php, levels past a paint after an undo")
+            << "adminer/usr/share/adminer/editor.php"
+            << QByteArray("insert 190363 0 1 4 406d656469612073637265656e7b\n"
+                          "replace 3484 44 1 1 3c215b43444154415b\nreplace 3776 45 1 0 @132515+226\n"
+                          "delete 3959 16 1 1 -\nundo 3908 0 2 1 -\npaste 4023 0 1 3 3c215b43444154415b\n");
+        // Lines ending in a backslash inside a string, and a paint after a line break typed
+        // further down: the lexer's line count was behind, so the level it had only begun when
+        // the paint's pass ended (with the line's old header flag) lay on a line shown as
+        // coloured.
+        QTest::newRow("adminer editor.php, a level begun where a paint ends")
+            << "adminer/usr/share/adminer/editor.php"
+            << QByteArray("delete 1435 29 1 1 -\ninsert 1410 0 1 2 @195234+3431\nkey 1520 0 1 2 22\n"
+                          "key 8828 0 1 1 2a\npaste 8955 0 1 0 2f2f\nreplace 8955 55 1 1 24615b276b275d\n"
+                          "delete 9159 40 1 0 -\ninsert 9156 0 1 5 @259149+155\ninsert 9239 0 1 1 @64272+294\n"
+                          "undo 9226 0 4 5 -\nkey 9207 0 1 3 23\nkey 56801 0 1 1 0a\n");
         // A line break typed inside a string of a one-line sheet: the pass at the new line's
         // start began inside the string, with nothing to return to at its end.
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
@@ -681,6 +712,7 @@ private slots:
 
     void CorpusSequences()
     {
+        REQUIRE_CORPUS();
         QFETCH(QString, file);
         QFETCH(QByteArray, ops);
         const QString path = CorpusRoot() + QLatin1Char('/') + file;
@@ -688,6 +720,37 @@ private slots:
         QVERIFY2(!start.isEmpty(), qPrintable(path));
         TDifference d;
         const int step = FirstDeviation(LanguageOf(path), start, ParseOps(ops, start), &d);
+        QVERIFY2(step == 0, qPrintable(QStringLiteral("after edit %1: %2").arg(step).arg(d.Where)));
+    }
+
+    // Texts written here that show a way the engine once parted from a fresh colouring, and
+    // the edits after which it did.
+    void WrittenSequences_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("ops");
+        const QString php = QString::fromLatin1(LanguageName::Php);
+        // The lexer steps over the line end after the backslash, and a pass over the whole text
+        // writes every level and line state after the string on the line before. A pass that
+        // resumed near the end, after a letter typed there, wrote them on their own lines.
+        QByteArray page = "<?php\n$a = \"x\\\ny\";\n";
+        for (int n = 0; n < 400; ++n)
+            page += "if ($x) {\n  $y = 1;\n}\n";
+        const qsizetype end = page.size();
+        page += "?>\n<p>a</p>\n<p>b</p>\n";
+        QTest::newRow("a line end in a PHP string after a backslash")
+            << php << page << QByteArray("key " + QByteArray::number(end - 20) + " 0 1 2 61\n"
+                                         "key " + QByteArray::number(end - 20) + " 0 1 3 0a\n");
+    }
+
+    void WrittenSequences()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, ops);
+        TDifference d;
+        const int step = FirstDeviation(language, start, ParseOps(ops, start), &d);
         QVERIFY2(step == 0, qPrintable(QStringLiteral("after edit %1: %2").arg(step).arg(d.Where)));
     }
 

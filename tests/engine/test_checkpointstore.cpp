@@ -31,7 +31,7 @@ void recordPass(CheckpointStore &store, int points) {
         QVERIFY(!offer(store, pos, "s" + std::to_string(pos), 1 << 30));
         pos = store.NextCheckpoint(pos);
     }
-    store.EndPass();
+    store.EndPass(1 << 30);
 }
 
 QList<Sci::Position> positions(const CheckpointStore &store) {
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(store.Points()[1].state, std::string("other"));
         // The same state as before: the pass stops, the points after it count again.
         QVERIFY(offer(store, 3 * interval + 2, "s" + std::to_string(3 * interval)));
-        QCOMPARE(store.EndPass(), endStyled + 2);
+        QCOMPARE(store.EndPass(3 * interval + 2), endStyled + 2);
         QCOMPARE(staleness(store), (QList<bool>(store.Points().size(), false)));
         QCOMPARE(store.StaleEnd(), Sci::Position(-1));
 
@@ -169,6 +169,25 @@ private slots:
         QCOMPARE(positions(late), (QList<Sci::Position>{interval + 2, 2 * interval + 2, 3 * interval + 2,
             4 * interval + 2, 5 * interval + 2}));
         QVERIFY(5 * interval + 2 <= late.StaleEnd() - margin);
+    }
+
+    // A pass that ends short of where the colouring had reached (a paint) leaves what lies past
+    // its end as an earlier pass left it, for the text before the edit: after the next edit, its
+    // points vouch for no more than it coloured, less the margin, and an equal state there is
+    // recorded, not a stop.
+    void aShortPassVouchesOnlyForWhatItColoured() {
+        for (const int k : {2, 3}) {
+            CheckpointStore store(Kind::lexer);
+            recordPass(store, 8);
+            store.TextChanged(100, 2, 0, 9 * interval);
+            store.BeginPass(0, true);
+            for (Sci::Position n = 1; n <= 3; n++)
+                QVERIFY(!offer(store, n * interval + 2, "new" + std::to_string(n)));
+            QCOMPARE(store.EndPass(4 * interval), Sci::Position(-1));
+            store.TextChanged(50, 1, 0, 4 * interval);
+            store.BeginPass(0, true);
+            QCOMPARE(offer(store, k * interval + 3, "new" + std::to_string(k)), k * interval + 3 <= 4 * interval + 1 - margin);
+        }
     }
 
     // An equal state stops a pass only while its point's line begins where it began when the
@@ -195,7 +214,7 @@ private slots:
             store.BeginPass(0, true);
             for (Sci::Position k = 1; k <= 8; k++)
                 QVERIFY(!offer(store, k * interval, "s" + std::to_string(k), 0, k >= 3 ? line : 0));
-            store.EndPass();
+            store.EndPass(1 << 30);
             store.TextChanged(c.pos, c.inserted, c.deleted, 9 * interval);
             store.BeginPass(0, true);
             QVERIFY2(offer(store, c.offerPos, "s" + std::to_string(c.point), 0, c.offerLineStart) == c.stops, c.edit);
