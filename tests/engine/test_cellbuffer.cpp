@@ -3,7 +3,7 @@
 // as text goes in (our patch searches for line ends instead of testing each byte): random texts
 // of every kind of line end, inserted in random pieces at random places, so that pieces split
 // cr lf pairs and the Unicode line ends and join them again. Its styles (our patches set them
-// in blocks and skip clearing styles known to be 0): random changes of text and styles.
+// in blocks, and store none while all are 0): random changes of text and styles.
 #include "tests/oracle/UnpatchedEngine.h"
 
 #include <QtTest>
@@ -170,8 +170,13 @@ std::vector<long long> PatchedStyleAnswers(const std::vector<TBufferChange> &cha
         }
         }
     }
-    for (Sci::Position position = 0; position < buffer.Length(); ++position)
-        answers.push_back(buffer.StyleAt(position));
+    // Read one at a time and as a range, which must agree.
+    std::vector<unsigned char> range(static_cast<size_t>(buffer.Length()), 0xff);
+    buffer.GetStyleRange(range.data(), 0, buffer.Length());
+    for (Sci::Position position = 0; position < buffer.Length(); ++position) {
+        const char style = buffer.StyleAt(position);
+        answers.push_back(style == static_cast<char>(range[static_cast<size_t>(position)]) ? style : -1);
+    }
     return answers;
 }
 
