@@ -4,7 +4,7 @@
 // of every kind of line end, inserted in random pieces at random places, so that pieces split
 // cr lf pairs and the Unicode line ends and join them again. Its styles (our patches set them
 // in blocks, and store none while all are 0): random changes of text and styles.
-#include "tests/oracle/UnpatchedEngine.h"
+#include "tests/oracle/BufferChanges.h"
 
 #include <QtTest>
 
@@ -78,14 +78,8 @@ TLineStarts PatchedLineStarts(const std::vector<TInsertion> &insertions, bool ut
     buffer.SetLineEndTypes(unicodeLineEnds ? SC_LINE_END_TYPE_UNICODE : SC_LINE_END_TYPE_DEFAULT);
     if (characterIndex)
         buffer.AllocateLineCharacterIndex(bothIndexes);
-    for (const TInsertion &insertion : insertions) {
-        bool startSequence = false;
-        buffer.InsertString(static_cast<Sci::Position>(insertion.Position), insertion.Text.data(),
-                            static_cast<Sci::Position>(insertion.Text.size()), startSequence);
-    }
     TLineStarts result;
-    for (Sci::Line line = 0; line <= buffer.Lines(); ++line)
-        result.Starts.push_back(buffer.LineStart(line));
+    result.Starts = InsertAndListLineStarts(buffer, insertions);
     if (characterIndex) {
         result.Kept = IndexStarts(buffer);
         buffer.ReleaseLineCharacterIndex(bothIndexes);
@@ -143,41 +137,15 @@ std::vector<TBufferChange> RandomChanges(std::mt19937 &random)
 std::vector<long long> PatchedStyleAnswers(const std::vector<TBufferChange> &changes)
 {
     Scintilla::CellBuffer buffer(true, false);
-    std::vector<long long> answers;
-    for (const TBufferChange &change : changes) {
-        bool startSequence = false;
-        const auto position = static_cast<Sci::Position>(change.Position);
-        const auto length = static_cast<Sci::Position>(change.Length);
-        switch (change.Kind) {
-        case 'i':
-            buffer.InsertString(position, std::string(change.Length, 'x').data(), length,
-                                startSequence);
-            break;
-        case 'd':
-            buffer.DeleteChars(position, length, startSequence);
-            break;
-        case 'a':
-            answers.push_back(buffer.SetStyleAt(position, change.Value));
-            break;
-        case 'f':
-            answers.push_back(buffer.SetStyleFor(position, length, change.Value));
-            break;
-        default: {
-            Sci::Position first = 0, last = 0;
-            buffer.SetStyles(position, change.Values.data(), length, first, last);
-            answers.push_back(first);
-            answers.push_back(last);
-        }
-        }
-    }
-    // Read one at a time and as a range, which must agree.
-    std::vector<unsigned char> range(static_cast<size_t>(buffer.Length()), 0xff);
-    buffer.GetStyleRange(range.data(), 0, buffer.Length());
-    for (Sci::Position position = 0; position < buffer.Length(); ++position) {
-        const char style = buffer.StyleAt(position);
-        answers.push_back(style == static_cast<char>(range[static_cast<size_t>(position)]) ? style : -1);
-    }
-    return answers;
+    const auto setStyles = [&buffer](Sci::Position position, const std::string &values,
+                                     long long &first, long long &last) {
+        Sci::Position changedFirst = 0, changedLast = 0;
+        buffer.SetStyles(position, values.data(), static_cast<Sci::Position>(values.size()),
+                         changedFirst, changedLast);
+        first = changedFirst;
+        last = changedLast;
+    };
+    return ChangeAndListStyles(buffer, changes, setStyles);
 }
 
 } // namespace

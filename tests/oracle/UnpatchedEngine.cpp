@@ -2,6 +2,7 @@
 // Compiled with the unpatched engine's headers, where the macro Scintilla names that engine's
 // own namespace.
 #include "tests/oracle/UnpatchedEngine.h"
+#include "tests/oracle/BufferChanges.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,53 +57,22 @@ std::vector<long long> UnpatchedLineStarts(const std::vector<TInsertion> &insert
     Scintilla::CellBuffer buffer(true, false);
     buffer.SetUTF8Substance(utf8);
     buffer.SetLineEndTypes(unicodeLineEnds ? SC_LINE_END_TYPE_UNICODE : SC_LINE_END_TYPE_DEFAULT);
-    for (const TInsertion &insertion : insertions) {
-        bool startSequence = false;
-        buffer.InsertString(static_cast<Sci::Position>(insertion.Position), insertion.Text.data(),
-                            static_cast<Sci::Position>(insertion.Text.size()), startSequence);
-    }
-    std::vector<long long> starts;
-    for (Sci::Line line = 0; line <= buffer.Lines(); ++line)
-        starts.push_back(buffer.LineStart(line));
-    return starts;
+    return InsertAndListLineStarts(buffer, insertions);
 }
 
 std::vector<long long> UnpatchedStyleAnswers(const std::vector<TBufferChange> &changes)
 {
     Scintilla::CellBuffer buffer(true, false);
-    std::vector<long long> answers;
-    for (const TBufferChange &change : changes) {
-        bool startSequence = false;
-        const auto position = static_cast<Sci::Position>(change.Position);
-        const auto length = static_cast<Sci::Position>(change.Length);
-        switch (change.Kind) {
-        case 'i':
-            buffer.InsertString(position, std::string(change.Length, 'x').data(), length,
-                                startSequence);
-            break;
-        case 'd':
-            buffer.DeleteChars(position, length, startSequence);
-            break;
-        case 'a':
-            answers.push_back(buffer.SetStyleAt(position, change.Value));
-            break;
-        case 'f':
-            answers.push_back(buffer.SetStyleFor(position, length, change.Value));
-            break;
-        default: {
-            // This buffer sets a run of styles one at a time, as its document did.
-            long long first = -1, last = -1;
-            for (Sci::Position i = 0; i < length; ++i)
-                if (buffer.SetStyleAt(position + i, change.Values[static_cast<size_t>(i)])) {
-                    first = first < 0 ? position + i : first;
-                    last = position + i;
-                }
-            answers.push_back(first);
-            answers.push_back(last);
+    // This buffer sets a run of styles one at a time, as its document did.
+    const auto setStyles = [&buffer](Sci::Position position, const std::string &values,
+                                     long long &first, long long &last) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Sci::Position at = position + static_cast<Sci::Position>(i);
+            if (buffer.SetStyleAt(at, values[i])) {
+                first = first < 0 ? at : first;
+                last = at;
+            }
         }
-        }
-    }
-    for (Sci::Position position = 0; position < buffer.Length(); ++position)
-        answers.push_back(buffer.StyleAt(position));
-    return answers;
+    };
+    return ChangeAndListStyles(buffer, changes, setStyles);
 }
