@@ -10,11 +10,11 @@
 # The peers are SciTE and Geany where installed (Debian's scite and geany, for this comparison
 # only), Geany with a configuration of its own in a new instance, and not on PHP past 50 MiB (it
 # colours the whole file before it takes a key: 50 MiB took 7 s here, 200 MiB over ten
-# minutes); "quarn, no THP" is this
-# program started with transparent huge pages off for its process (bench/no_thp), which shows
-# what the engine's huge-page advice costs. QUARN_BASELINE names another build of this program
-# to run beside them (say, the one before a change), as "quarn, baseline". OUTSIDE_FILES names
-# some of the files (their names, apart by spaces) to run only those.
+# minutes); "quarn, no THP" is this program started with transparent huge pages off for its
+# process (bench/no_thp), which shows what the huge pages a system gives unasked cost (the
+# engine asks for none). QUARN_BASELINE names another build of this program to run beside them
+# (say, the one before a change), as "quarn, baseline". OUTSIDE_FILES names some of the files
+# (their names, apart by spaces) to run only those.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: $0 BUILD_DIR DIR [RUNS] [RUNS_AT_1GIB]}" && pwd)"

@@ -158,7 +158,8 @@ set_isolation() {
                DBUS_SESSION_BUS_ADDRESS="${E2E_SESSION_BUS:-unix:path=$work/no-session-bus}" XDG_RUNTIME_DIR="$work/runtime")
     # Only from Qt 6.8 on: whole stacks slow every allocation, and Qt 6.4 leaves nothing.
     local core
-    core=$(ldd "$program" 2>/dev/null | awk '/libQt6Core\.so/ { print $3 }')
+    # A launcher script is no binary: ldd fails on it, which must not end the caller.
+    core=$(ldd "$program" 2>/dev/null | awk '/libQt6Core\.so/ { print $3 }' || true)
     case "$(readlink -f "$core")" in
         *.so.6.[0-7].*) ;;
         *) isolation+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"

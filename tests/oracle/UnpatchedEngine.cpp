@@ -2,6 +2,7 @@
 // Compiled with the unpatched engine's headers, where the macro Scintilla names that engine's
 // own namespace.
 #include "tests/oracle/UnpatchedEngine.h"
+#include "tests/oracle/BufferChanges.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,4 +49,30 @@ std::vector<long long> UnpatchedBraceMatches(const std::string &text, const std:
     for (Sci::Position position = 0; position <= document->Length(); ++position)
         matches.push_back(document->BraceMatch(position, 0));
     return matches;
+}
+
+std::vector<long long> UnpatchedLineStarts(const std::vector<TInsertion> &insertions, bool utf8,
+                                           bool unicodeLineEnds)
+{
+    Scintilla::CellBuffer buffer(true, false);
+    buffer.SetUTF8Substance(utf8);
+    buffer.SetLineEndTypes(unicodeLineEnds ? SC_LINE_END_TYPE_UNICODE : SC_LINE_END_TYPE_DEFAULT);
+    return InsertAndListLineStarts(buffer, insertions);
+}
+
+std::vector<long long> UnpatchedStyleAnswers(const std::vector<TBufferChange> &changes)
+{
+    Scintilla::CellBuffer buffer(true, false);
+    // This buffer sets a run of styles one at a time, as its document did.
+    const auto setStyles = [&buffer](Sci::Position position, const std::string &values,
+                                     long long &first, long long &last) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Sci::Position at = position + static_cast<Sci::Position>(i);
+            if (buffer.SetStyleAt(at, values[i])) {
+                first = first < 0 ? at : first;
+                last = at;
+            }
+        }
+    };
+    return ChangeAndListStyles(buffer, changes, setStyles);
 }

@@ -12,3 +12,28 @@
 // (one per byte) up to endStyled, in the code page given (0 or 65001).
 std::vector<long long> UnpatchedBraceMatches(const std::string &text, const std::string &styles,
                                              long long endStyled, int codePage);
+
+// One text inserted at a position of the document as it is then.
+struct TInsertion {
+    long long Position;
+    std::string Text;
+};
+
+// The buffer's line starts after the insertions, made in a buffer holding UTF-8 or not, with
+// or without the Unicode line ends.
+std::vector<long long> UnpatchedLineStarts(const std::vector<TInsertion> &insertions, bool utf8,
+                                           bool unicodeLineEnds);
+
+// One change of a buffer's text or styles: Kind 'i' inserts Length bytes, 'd' deletes them, 'a'
+// sets the style at Position (SetStyleAt), 'f' sets Length styles from there to Value
+// (SetStyleFor), 's' copies Length styles of Values (SetStyles).
+struct TBufferChange {
+    char Kind;
+    long long Position, Length;
+    char Value;
+    std::string Values;
+};
+
+// The unpatched buffer's answers to the changes (for each, whether it reported styles changed
+// and, for SetStyles, the first and last changed), followed by every style at the end.
+std::vector<long long> UnpatchedStyleAnswers(const std::vector<TBufferChange> &changes);
