@@ -677,6 +677,12 @@ private slots:
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
             << "roundcube-core/usr/share/roundcube/program/js/tinymce/skins/ui/oxide-dark/content.inline.min.css"
             << QByteArray("key 903 0 1 3 0a\nkey 2358 0 1 3 2a\n");
+        // Braces typed into a property name that begins at the line end before it (after the
+        // semicolon there): the name's colour changed on that line too, which the engine still
+        // counted as coloured.
+        QTest::newRow("wordpress admin sheet, a name begun on the line before an edit")
+            << "wordpress/usr/share/wordpress/wp-admin/css/common.css"
+            << QByteArray("insert 47966 0 1 1 7b7d\n");
     }
 
     void CorpusSequences()
