@@ -468,8 +468,6 @@ private slots:
     // line states as the engine before the long-line work gives.
     void WholeFilesColourAsTheEngineBefore()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
         const std::vector<TCorpusFile> &files = Corpus();
         // In batches, so that the requests stay a few megabytes.
         size_t compared = 0;
@@ -483,24 +481,13 @@ private slots:
                 requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;
             }
-            const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-            QFile f(in);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(f.write(requests), requests.size());
-            f.close();
-            QProcess p;
-            p.start(QStringLiteral(QUARN_REFERENCE_LEXER), {QStringLiteral("--many"), in, out});
-            QVERIFY(p.waitForFinished(600000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-            const QByteArray answers = ReadAll(out);
-            qsizetype at = 0;
+            QString error;
+            const std::vector<TColouring> references =
+                ReferenceColourings(QStringLiteral(QUARN_REFERENCE_LEXER), requests, texts, &error);
+            QVERIFY2(references.size() == texts.size(), qPrintable(error));
             for (size_t i = first; i < last; ++i) {
                 const QByteArray &text = texts[i - first];
-                std::int32_t lines = 0;
-                QVERIFY(at + 4 <= answers.size());
-                std::memcpy(&lines, answers.constData() + at, 4);
-                at += 4;
-                const TColouring reference = ReferenceLexerAnswer(answers, at, text.size(), lines);
+                const TColouring &reference = references[i - first];
                 TScintilla e;
                 e.SendText(S::SCI_SETTEXT, 0, text.constData());
                 e.SetSelectedLanguage(files[i].Language);

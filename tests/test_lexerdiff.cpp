@@ -10,12 +10,8 @@
 #include "editor/LanguageDefinition.h"
 #include "editor/TScintilla.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <random>
 
 using S = QsciScintillaBase;
@@ -77,29 +73,14 @@ private slots:
                 request.insert(request.indexOf('\n') + 1, "P " + property + " 1\n");
             requests += request;
         }
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(requests), requests.size());
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral(QUARN_REFERENCE_LEXER), {QStringLiteral("--many"), in, out});
-        QVERIFY(p.waitForFinished(300000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        QFile answerFile(out);
-        QVERIFY(answerFile.open(QIODevice::ReadOnly));
-        const QByteArray answers = answerFile.readAll();
-        qsizetype at = 0;
+        QString error;
+        const std::vector<TColouring> references =
+            ReferenceColourings(QStringLiteral(QUARN_REFERENCE_LEXER), requests, texts, &error);
+        QVERIFY2(references.size() == texts.size(), qPrintable(error));
         TScintilla e;
         for (size_t i = 0; i < texts.size(); ++i) {
             const QByteArray &text = texts[i];
-            std::int32_t lines = 0;
-            QVERIFY(at + 4 <= answers.size());
-            std::memcpy(&lines, answers.constData() + at, 4);
-            at += 4;
-            const TColouring reference = ReferenceLexerAnswer(answers, at, text.size(), lines);
+            const TColouring &reference = references[i];
             e.Send(S::SCI_CLEARALL);
             e.Send(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()), reinterpret_cast<sptr_t>(text.constData()));
             e.SetSelectedLanguage(QString::fromLatin1(LanguageName::Css));
