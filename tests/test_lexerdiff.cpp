@@ -92,10 +92,11 @@ private slots:
             for (qsizetype b = 0; b < text.size() && first < 0; ++b)
                 if (now.Styles[b] != reference.Styles[b])
                     first = static_cast<int>(b);
-            QVERIFY2(first < 0, qPrintable(QStringLiteral("text %1: style at %2: %3, before %4, text there: %5")
-                                               .arg(i).arg(first).arg(int(now.Styles[first]))
-                                               .arg(int(reference.Styles[first]))
-                                               .arg(QString::fromLatin1(text.mid(std::max(0, first - 30), 60).toHex()))));
+            if (first >= 0)
+                QFAIL(qPrintable(QStringLiteral("text %1: style at %2: %3, before %4, text there: %5")
+                                     .arg(i).arg(first).arg(int(now.Styles[first]))
+                                     .arg(int(reference.Styles[first]))
+                                     .arg(QString::fromLatin1(text.mid(std::max(0, first - 30), 60).toHex()))));
             QVERIFY2(now.Levels == reference.Levels, qPrintable(QStringLiteral("text %1: fold levels").arg(i)));
             QVERIFY2(now.LineStates == reference.LineStates, qPrintable(QStringLiteral("text %1: line states").arg(i)));
         }
