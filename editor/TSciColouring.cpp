@@ -25,7 +25,7 @@ constexpr intptr_t LargestChunk = intptr_t{64} * 1024 * 1024;
 // coloured in slices. The CSS lexer does not (resumed inside a comment it leaves other styles,
 // and after more closing braces than opening ones other fold levels): it colours the whole
 // document at once, as every lexer not named here does.
-constexpr const char *SlicedLexers[] = {"hypertext", "null"};
+constexpr const char *SlicedLexers[] = {"hypertext", "css", "null"};
 
 // Lets the widget's repaint requests go by for a scope, when asked to. Updates are switched off
 // through the attribute alone: switching them back on the usual way would ask for a repaint.

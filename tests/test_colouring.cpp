@@ -21,6 +21,19 @@ using S = QsciScintillaBase;
 
 namespace {
 
+// Lines picked at random from a table until the text has bytes bytes.
+template <size_t N>
+QByteArray RandomLines(const char *const (&lines)[N], unsigned seed, qint64 bytes)
+{
+    std::mt19937 random(seed);
+    QByteArray text;
+    while (text.size() < bytes) {
+        text += lines[random() % N];
+        text += '\n';
+    }
+    return text;
+}
+
 // Lines of PHP, HTML, script and style picked at random, with constructs that span lines
 // (heredocs, comments, script and style blocks), so that slices end inside each of them.
 QByteArray RandomPage(unsigned seed, qint64 bytes)
@@ -34,13 +47,31 @@ QByteArray RandomPage(unsigned seed, qint64 bytes)
         "p { color: red; }",             "</style>",         "<!-- note",
         "-->",           "",             "\t",               "<?= $x ?>",
         "<p>text &amp; more</p>"};
-    std::mt19937 random(seed);
-    QByteArray text;
-    while (text.size() < bytes) {
-        text += lines[random() % (sizeof lines / sizeof lines[0])];
-        text += '\n';
-    }
-    return text;
+    return RandomLines(lines, seed, bytes);
+}
+
+// Lines of a style sheet picked at random: rules, selectors of every kind, comments and strings
+// that span lines or begin after an operator, at-rules, non-ASCII words, and more closing braces
+// than opening ones here and there, so that slices end inside and after each of them.
+QByteArray RandomSheet(unsigned seed, qint64 bytes)
+{
+    static const char *const lines[] = {
+        "a:hover, p::before, li:nth-child(2n+1) {", "}",  "}}",  "{",
+        "/* open {",      "still } */",   "*/",            "/* one */ p",
+        "color: red; /* note */ margin: 0;",              "@media screen and (min-width: 1px) {",
+        "@import url(\"x.css\");",       "background: url(data:image/png;base64,AA==);",
+        "content: '}'; quotes: \"a\\\"b\";",             "font-family: \"a b\", serif !important;",
+        "#id > .cls + li ~ b[title=\"x {\"] {",           "p{color:red}",  "width: 10px",
+        ":not(.x):first-child {",        "-webkit-box-shadow: 0 0 1px #000;", "'open string",
+        "still string'", "caf\xc3\xa9 { \xc3\xbc: \xc3\xb6; }", "",  "\t", "*{x:y}", "to:",
+        "@font-face{font-family:x}",     "border:1px solid;/*", "a,b{c:d;e:f}/**/", ".x:"};
+    return RandomLines(lines, seed, bytes);
+}
+
+// A random text for language: a style sheet for CSS, else a page.
+QByteArray RandomText(const QString &language, unsigned seed, qint64 bytes)
+{
+    return language == QLatin1String("CSS") ? RandomSheet(seed, bytes) : RandomPage(seed, bytes);
 }
 
 // Everything the lexers leave in a document.
@@ -53,6 +84,21 @@ struct TColours {
         return Styles == o.Styles && Levels == o.Levels && States == o.States;
     }
 };
+
+// Where two colourings first differ, for a failure's message.
+QString FirstDifference(const TColours &a, const TColours &b)
+{
+    for (int i = 0; i < std::min(a.Styles.size(), b.Styles.size()); ++i)
+        if (a.Styles[i] != b.Styles[i])
+            return QStringLiteral("style at %1: %2 for %3").arg(i).arg(int(a.Styles[i])).arg(int(b.Styles[i]));
+    for (size_t l = 0; l < std::min(a.Levels.size(), b.Levels.size()); ++l)
+        if (a.Levels[l] != b.Levels[l])
+            return QStringLiteral("fold level of line %1: %2 for %3").arg(l).arg(a.Levels[l], 0, 16).arg(b.Levels[l], 0, 16);
+    for (size_t l = 0; l < std::min(a.States.size(), b.States.size()); ++l)
+        if (a.States[l] != b.States[l])
+            return QStringLiteral("state of line %1: %2 for %3").arg(l).arg(a.States[l]).arg(b.States[l]);
+    return QStringLiteral("the lengths");
+}
 
 TColours ColoursOf(const TScintilla &editor)
 {
@@ -120,18 +166,16 @@ class TestColouring : public QObject {
 private slots:
     // The document opens into the window uncoloured past what was shown, is coloured in more
     // than one slice, and ends with exactly the colours, fold levels and lexer states of a
-    // colouring of the whole text at once: for each language, shown or not. CSS, whose lexer
-    // does not resume exactly, is coloured at once.
+    // colouring of the whole text at once: for each language, shown or not.
     void SlicesColourAsTheWholeAtOnce_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("shown");
-        QTest::addColumn<bool>("sliced");
-        QTest::newRow("PHP, shown") << "page.php" << "PHP" << true << true;
-        QTest::newRow("PHP, hidden") << "page.php" << "PHP" << false << true;
-        QTest::newRow("CSS") << "page.css" << "CSS" << true << false;
-        QTest::newRow("plain") << "page.txt" << "null" << true << true;
+        QTest::newRow("PHP, shown") << "page.php" << "PHP" << true;
+        QTest::newRow("PHP, hidden") << "page.php" << "PHP" << false;
+        QTest::newRow("CSS") << "page.css" << "CSS" << true;
+        QTest::newRow("plain") << "page.txt" << "null" << true;
     }
 
     void SlicesColourAsTheWholeAtOnce()
@@ -139,23 +183,22 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, language);
         QFETCH(bool, shown);
-        QFETCH(bool, sliced);
         TColouringFixture f;
         if (shown)
             QVERIFY(ShowActive(f.W()));
-        const QByteArray text = RandomPage(1, PageBytes);
+        const QByteArray text = RandomText(language, 1, PageBytes);
         int colourings = 0;
         f.Editor().Recorder = [&colourings](unsigned msg, uptr_t, sptr_t, const char *) {
             colourings += msg == S::SCI_COLOURISE;
         };
         f.Open(name, text);
         QCOMPARE(f.Editor().SelectedLanguage(), language);
-        QCOMPARE(f.Editor().Colouring().Finished(), !sliced);
-        QCOMPARE(f.EndStyled() == f.Editor().TextLength(), !sliced);
+        QVERIFY(!f.Editor().Colouring().Finished());
+        QVERIFY(f.EndStyled() < f.Editor().TextLength());
         QVERIFY(FinishColouring(f.Editor()));
         f.Editor().Recorder = nullptr;
         QCOMPARE(f.EndStyled(), f.Editor().TextLength());
-        if (sliced && language != QLatin1String("null"))
+        if (language != QLatin1String("null"))
             QVERIFY2(colourings > 3, qPrintable(QString::number(colourings)));
         const TColouredAtOnce reference(text, language);
         QVERIFY(ColoursOf(f.Editor()) == ColoursOf(reference.Editor));
@@ -168,6 +211,7 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::newRow("PHP") << "PHP";
+        QTest::newRow("CSS") << "CSS";
         QTest::newRow("null") << "null";
     }
 
@@ -176,7 +220,7 @@ private slots:
         QFETCH(QString, language);
         for (unsigned seed = 1; seed <= 12; ++seed) {
             std::mt19937 random(seed);
-            const QByteArray text = RandomPage(seed + 100, 300 * KiB);
+            const QByteArray text = RandomText(language, seed + 100, 300 * KiB);
             TScintilla sliced;
             sliced.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
             sliced.SetSelectedLanguage(language);
@@ -187,9 +231,43 @@ private slots:
                     sliced.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line - 1)));
             }
             QVERIFY(sliced.Colouring().Finished());
-            QVERIFY2(ColoursOf(sliced) == ColoursOf(TColouredAtOnce(text, language).Editor),
-                     qPrintable(QStringLiteral("seed %1").arg(seed)));
+            const TColours got = ColoursOf(sliced);
+            const TColours whole = ColoursOf(TColouredAtOnce(text, language).Editor);
+            QVERIFY2(got == whole, qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(FirstDifference(got, whole))));
         }
+    }
+
+    // Small sheets where resuming at a line end once parted from a fresh colouring, stopped at
+    // every line end of the part that matters: fold levels below zero after more closing braces
+    // than opening ones (far below zero their flag bits differ from the number's bits), and
+    // comments and strings open across stops.
+    void CssResumesAtEveryLineEndOfHardPlaces_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("firstStop");
+        QTest::newRow("below zero") << QByteArray("}\n").repeated(1030) + "a {\n\nb: c;\n}\n}\n" << 1025;
+        // A stop after "p {" ends inside the property name begun at its line end: the next
+        // slice begins at that header line again, whose flag is not a bit of its number there.
+        QTest::newRow("below -8192, a header line resumed")
+            << QByteArray("}\n").repeated(9300) + QByteArray("p {\n\tcolor: red;\n\n}\n").repeated(20) << 9290;
+        QTest::newRow("comments and strings")
+            << QByteArray("a { b: \"c\n}\" } /* d\n{ e */\nf:hover { /*\n*/ g: 'h\n;' }\n").repeated(20) << 0;
+    }
+
+    void CssResumesAtEveryLineEndOfHardPlaces()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, firstStop);
+        TScintilla sliced;
+        sliced.SendText(S::SCI_SETTEXT, uptr_t{0}, text.constData());
+        sliced.SetSelectedLanguage(QStringLiteral("CSS"));
+        const sptr_t lines = sliced.Send(S::SCI_GETLINECOUNT);
+        for (sptr_t line = firstStop; line <= lines; ++line)
+            sliced.Colouring().CompleteTo(sliced.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line - 1)));
+        QVERIFY(sliced.Colouring().Finished());
+        const TColours got = ColoursOf(sliced);
+        const TColours whole = ColoursOf(TColouredAtOnce(text, QStringLiteral("CSS")).Editor);
+        QVERIFY2(got == whole, qPrintable(FirstDifference(got, whole)));
     }
 
     // A key typed right after the file opened lands at once, while the colouring goes on; the
@@ -294,13 +372,13 @@ private slots:
         const sptr_t reached = f.EndStyled();
         QVERIFY(reached > 0 && !f.Editor().Colouring().Finished());
         f.Editor().SetSelectedLanguage(language);
-        // Started again from the first line (CSS at once, to the end).
-        QVERIFY(f.EndStyled() < reached || f.EndStyled() == f.Editor().TextLength());
+        // Started again from the first line.
+        QVERIFY(f.EndStyled() < reached);
         QVERIFY(FinishColouring(f.Editor()));
         const TColours colours = ColoursOf(f.Editor());
         const TColours expected = ColoursOf(TColouredAtOnce(text, language).Editor);
-        QVERIFY(colours.Styles == expected.Styles);
-        QVERIFY(colours.Levels == expected.Levels);
+        QVERIFY2(colours.Styles == expected.Styles && colours.Levels == expected.Levels,
+                 qPrintable(FirstDifference(colours, expected)));
         // The lexer states are the lexer's own: the CSS and null lexers keep none, and those the
         // PHP lexer left stay unread.
         if (language == QLatin1String("PHP"))

@@ -480,8 +480,6 @@ private slots:
     void WholeFilesColourAsTheEngineBefore()
     {
         REQUIRE_CORPUS();
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
         const std::vector<TCorpusFile> &files = Corpus();
         // In batches, so that the requests stay a few megabytes.
         size_t compared = 0;
@@ -495,24 +493,13 @@ private slots:
                 requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;
             }
-            const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-            QFile f(in);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(f.write(requests), requests.size());
-            f.close();
-            QProcess p;
-            p.start(QStringLiteral(QUARN_REFERENCE_LEXER), {QStringLiteral("--many"), in, out});
-            QVERIFY(p.waitForFinished(600000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-            const QByteArray answers = ReadAll(out);
-            qsizetype at = 0;
+            QString error;
+            const std::vector<TColouring> references =
+                ReferenceColourings(QStringLiteral(QUARN_REFERENCE_LEXER), requests, texts, &error);
+            QVERIFY2(references.size() == texts.size(), qPrintable(error));
             for (size_t i = first; i < last; ++i) {
                 const QByteArray &text = texts[i - first];
-                std::int32_t lines = 0;
-                QVERIFY(at + 4 <= answers.size());
-                std::memcpy(&lines, answers.constData() + at, 4);
-                at += 4;
-                const TColouring reference = ReferenceLexerAnswer(answers, at, text.size(), lines);
+                const TColouring &reference = references[i - first];
                 TScintilla e;
                 e.SendText(S::SCI_SETTEXT, 0, text.constData());
                 e.SetSelectedLanguage(files[i].Language);
@@ -708,6 +695,12 @@ private slots:
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
             << "roundcube-core/usr/share/roundcube/program/js/tinymce/skins/ui/oxide-dark/content.inline.min.css"
             << QByteArray("key 903 0 1 3 0a\nkey 2358 0 1 3 2a\n");
+        // Braces typed into a property name that begins at the line end before it (after the
+        // semicolon there): the name's colour changed on that line too, which the engine still
+        // counted as coloured.
+        QTest::newRow("wordpress admin sheet, a name begun on the line before an edit")
+            << "wordpress/usr/share/wordpress/wp-admin/css/common.css"
+            << QByteArray("insert 47966 0 1 1 7b7d\n");
     }
 
     void CorpusSequences()

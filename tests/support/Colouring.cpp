@@ -5,6 +5,10 @@
 #include "editor/LanguageDefinition.h"
 #include "editor/TScintilla.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <cstring>
 
 using S = QsciScintillaBase;
@@ -68,4 +72,43 @@ TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetyp
         c.LineStates.push_back(state);
     }
     return c;
+}
+
+std::vector<TColouring> ReferenceColourings(const QString &program, const QByteArray &requests,
+                                            const std::vector<QByteArray> &texts, QString *error)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
+    QFile f(in);
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(requests) != requests.size()) {
+        *error = QStringLiteral("cannot write the requests");
+        return {};
+    }
+    f.close();
+    QProcess p;
+    p.start(program, {QStringLiteral("--many"), in, out});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("the reference lexer failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QFile answerFile(out);
+    if (!answerFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no answers");
+        return {};
+    }
+    const QByteArray answers = answerFile.readAll();
+    std::vector<TColouring> colourings;
+    qsizetype at = 0;
+    for (const QByteArray &text : texts) {
+        const qsizetype length = text.size();
+        std::int32_t lines = 0;
+        if (at + 4 + length > answers.size()) {
+            *error = QStringLiteral("the answers end early");
+            return {};
+        }
+        std::memcpy(&lines, answers.constData() + at, 4);
+        at += 4;
+        colourings.push_back(ReferenceLexerAnswer(answers, at, length, lines));
+    }
+    return colourings;
 }

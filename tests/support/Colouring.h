@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -28,3 +29,9 @@ QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray 
 // textLength bytes, then lines lines' fold levels and states (-1: as many as bytes hold).
 TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetype textLength,
                                 qsizetype lines = -1);
+
+// The reference lexer (program) run once on requests, one after the other (its --many form), and
+// each one's answer: texts are the requests' texts in their order. Empty, with *error saying
+// why, when the process failed.
+std::vector<TColouring> ReferenceColourings(const QString &program, const QByteArray &requests,
+                                            const std::vector<QByteArray> &texts, QString *error);
