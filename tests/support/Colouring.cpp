@@ -38,7 +38,8 @@ TColouring EngineColouring(TScintilla &e)
     return c;
 }
 
-QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text)
+QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text,
+                                 const std::vector<qsizetype> &passEnds)
 {
     QByteArray request = QByteArray(language.Lexer) + '\n';
     for (const TSciProperty &p : FoldProperties)
@@ -49,6 +50,12 @@ QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray 
         request += "K " + QByteArray::number(list.KeywordListNumber);
         for (const char *word : list.Keywords)
             request += QByteArray(" ") + word;
+        request += '\n';
+    }
+    if (!passEnds.empty()) {
+        request += 'C';
+        for (const qsizetype end : passEnds)
+            request += ' ' + QByteArray::number(end);
         request += '\n';
     }
     return request + "T " + QByteArray::number(text.size()) + '\n' + text + '\n';
