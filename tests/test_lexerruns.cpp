@@ -75,19 +75,20 @@ QByteArray ByteSoup(std::mt19937 &rng, qsizetype size)
 
 // Documents such as the window opens, written here, for the mutations to start from.
 const char *const Samples[] = {
-    "<?php\n/**\n * A class.\n */\nclass A extends B {\n    // a comment ?> ends PHP\n"
+    // Each in parentheses: one document of several literals.
+    ("<?php\n/**\n * A class.\n */\nclass A extends B {\n    // a comment ?> ends PHP\n"
     "    public function f($x, $y = 'a\\'b') {\n        # another\n        $s = \"v $x {$y} ${z}\\n\";\n"
-    "        return <<<EOT\nheredoc $x\n  EOT;\nEOT;\n    }\n}\n$n = <<<'NOW'\nnowdoc\nNOW;\n?>\n",
-    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>T &amp; t</title>\n"
+    "        return <<<EOT\nheredoc $x\n  EOT;\nEOT;\n    }\n}\n$n = <<<'NOW'\nnowdoc\nNOW;\n?>\n"),
+    ("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>T &amp; t</title>\n"
     "<style>\nbody { color: red; }\n</style>\n<script type=\"text/javascript\">\n// line\n"
     "var a = \"x\\\"y\", b = 'z'; /* block */ if (a < b) { a = /re+/g; }\n</script>\n</head>\n"
     "<body><!-- a comment -->\n<p class='c' id=x data-n=12>Text <b>bold</b> &#169; caf\xc3\xa9</p>\n"
-    "<?php echo $title; ?>\n<input type=\"text\" value=\"<?= $v ?>\"/>\n</body>\n</html>\n",
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n"
+    "<?php echo $title; ?>\n<input type=\"text\" value=\"<?= $v ?>\"/>\n</body>\n</html>\n"),
+    ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n"
     "<r xmlns:x=\"urn:x\">\n  <x:item id=\"1\">text &e; more</x:item>\n  <![CDATA[ raw <b> ]]>\n"
-    "  <!-- note -->\n  <empty/>\n</r>\n",
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">\n"
-    "<path d=\"M0 0L10 10\" style=\"fill:none\"/>\n</svg>\n",
+    "  <!-- note -->\n  <empty/>\n</r>\n"),
+    ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">\n"
+    "<path d=\"M0 0L10 10\" style=\"fill:none\"/>\n</svg>\n"),
 };
 
 QByteArray Mutated(std::mt19937 &rng, const QByteArray &start, int edits)
