@@ -468,8 +468,6 @@ private slots:
     // line states as the engine before the long-line work gives.
     void WholeFilesColourAsTheEngineBefore()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
         const std::vector<TCorpusFile> &files = Corpus();
         // In batches, so that the requests stay a few megabytes.
         size_t compared = 0;
@@ -483,16 +481,10 @@ private slots:
                 requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;
             }
-            const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-            QFile f(in);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(f.write(requests), requests.size());
-            f.close();
-            QProcess p;
-            p.start(QStringLiteral(QUARN_REFERENCE_LEXER), {QStringLiteral("--many"), in, out});
-            QVERIFY(p.waitForFinished(600000));
-            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-            const QByteArray answers = ReadAll(out);
+            QString error;
+            const QByteArray answers =
+                ReferenceLexerAnswers(QStringLiteral(QUARN_REFERENCE_LEXER), requests, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
             qsizetype at = 0;
             for (size_t i = first; i < last; ++i) {
                 const QByteArray &text = texts[i - first];

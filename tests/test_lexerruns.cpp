@@ -14,9 +14,6 @@
 #include "editor/LanguageDefinition.h"
 #include "editor/TScintilla.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -228,23 +225,12 @@ private slots:
             cases.push_back({text, PassEnds(rng, text.size())});
         }
 
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
         QByteArray requests;
         for (const TCase &c : cases)
             requests += ReferenceLexerRequest(php, c.Text, c.Ends);
-        const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(requests), requests.size());
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral(QUARN_BASELINE_LEXER), {QStringLiteral("--many"), in, out});
-        QVERIFY(p.waitForFinished(600000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        QFile answerFile(out);
-        QVERIFY(answerFile.open(QIODevice::ReadOnly));
-        const QByteArray answers = answerFile.readAll();
+        QString error;
+        const QByteArray answers = ReferenceLexerAnswers(QStringLiteral(QUARN_BASELINE_LEXER), requests, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         qsizetype at = 0;
         qint64 bytes = 0;

@@ -5,6 +5,10 @@
 #include "editor/LanguageDefinition.h"
 #include "editor/TScintilla.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <cstring>
 
 using S = QsciScintillaBase;
@@ -59,6 +63,30 @@ QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray 
         request += '\n';
     }
     return request + "T " + QByteArray::number(text.size()) + '\n' + text + '\n';
+}
+
+QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests, QString &error)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
+    QFile f(in);
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(requests) != requests.size()) {
+        error = QStringLiteral("cannot write the requests for ") + program;
+        return {};
+    }
+    f.close();
+    QProcess p;
+    p.start(program, {QStringLiteral("--many"), in, out});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QFile answers(out);
+    if (!answers.open(QIODevice::ReadOnly)) {
+        error = program + QStringLiteral(" wrote no answers");
+        return {};
+    }
+    return answers.readAll();
 }
 
 TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetype textLength,

@@ -25,6 +25,10 @@ TColouring EngineColouring(TScintilla &e);
 QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text,
                                  const std::vector<qsizetype> &passEnds = {});
 
+// The answers of a build of the reference lexer (program) to requests, through files in a
+// temporary folder; empty, with what went wrong in error, where it fails.
+QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests, QString &error);
+
 // One answer of the reference lexer, read from bytes at at (moved past it): the styles of
 // textLength bytes, then lines lines' fold levels and states (-1: as many as bytes hold).
 TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetype textLength,
