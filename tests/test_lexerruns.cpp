@@ -120,13 +120,21 @@ QByteArray Mutated(std::mt19937 &rng, const QByteArray &start, int edits)
     return text;
 }
 
-// Where a colouring in passes stops between them: at random places, some inside lines.
-std::vector<qsizetype> PassEnds(std::mt19937 &rng, qsizetype size)
+// Where a colouring in passes stops between them: at random places, most inside lines. Not
+// between "?" or "%" and ">": the lexer reads the ">" past the pass's end and colours it, and
+// where the block that ends there was opened inside a PHP word, the pass ends in that word two
+// bytes before where its segment begins, and classifying it never ends (a fault of the lexer
+// as Debian ships it; the window's passes end at line ends).
+std::vector<qsizetype> PassEnds(std::mt19937 &rng, const QByteArray &text)
 {
     std::vector<qsizetype> ends;
+    const qsizetype size = text.size();
     const int n = std::uniform_int_distribution<int>(1, 8)(rng);
-    for (int i = 0; i < n && size > 1; ++i)
-        ends.push_back(std::uniform_int_distribution<qsizetype>(1, size - 1)(rng));
+    for (int i = 0; i < n && size > 1; ++i) {
+        const qsizetype end = std::uniform_int_distribution<qsizetype>(1, size - 1)(rng);
+        if (!((text[end - 1] == '?' || text[end - 1] == '%') && text[end] == '>'))
+            ends.push_back(end);
+    }
     std::sort(ends.begin(), ends.end());
     return ends;
 }
@@ -222,7 +230,7 @@ private slots:
                 text = Mutated(rng, start.repeated(1 + d % 3), std::uniform_int_distribution<int>(1, 12)(rng));
             }
             cases.push_back({text, {}});
-            cases.push_back({text, PassEnds(rng, text.size())});
+            cases.push_back({text, PassEnds(rng, text)});
         }
 
         QByteArray requests;
