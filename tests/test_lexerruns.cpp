@@ -120,19 +120,26 @@ QByteArray Mutated(std::mt19937 &rng, const QByteArray &start, int edits)
     return text;
 }
 
-// Where a colouring in passes stops between them: at random places, most inside lines. Not
-// between "?" or "%" and ">": the lexer reads the ">" past the pass's end and colours it, and
-// where the block that ends there was opened inside a PHP word, the pass ends in that word two
-// bytes before where its segment begins, and classifying it never ends (a fault of the lexer
-// as Debian ships it; the window's passes end at line ends).
+// Where a colouring in passes stops between them: at random places, most inside lines. Two
+// faults of the lexer as Debian ships it keep some places out (the window's passes end at line
+// ends, where neither happens): between "?" or "%" and ">", the lexer reads the ">" past the
+// pass's end and colours it, and where the block that ends there was opened inside a PHP word,
+// the pass ends in that word two bytes before its segment begins, and classifying it never
+// ends; and where a pass ends inside the line that closes a heredoc, the lexer jumps past the
+// pass's end by nearly its length. Texts with a heredoc stop at line ends only. So do all under
+// the sanitizers, whose build keeps the engine's own checks: inside a line a pass of that lexer
+// can also colour backwards, which they stop at.
 std::vector<qsizetype> PassEnds(std::mt19937 &rng, const QByteArray &text)
 {
     std::vector<qsizetype> ends;
     const qsizetype size = text.size();
+    const bool lineEndsOnly = SanitizedBuild || text.contains("<<<");
     const int n = std::uniform_int_distribution<int>(1, 8)(rng);
     for (int i = 0; i < n && size > 1; ++i) {
-        const qsizetype end = std::uniform_int_distribution<qsizetype>(1, size - 1)(rng);
-        if (!((text[end - 1] == '?' || text[end - 1] == '%') && text[end] == '>'))
+        qsizetype end = std::uniform_int_distribution<qsizetype>(1, size - 1)(rng);
+        while (lineEndsOnly && end < size && text[end - 1] != '\n' && text[end - 1] != '\r')
+            ++end;
+        if (end < size && !((text[end - 1] == '?' || text[end - 1] == '%') && text[end] == '>'))
             ends.push_back(end);
     }
     std::sort(ends.begin(), ends.end());
@@ -223,6 +230,8 @@ private slots:
                 text.replace('\n', ' ');
                 text.replace('\r', ' ');
                 text.insert(std::uniform_int_distribution<qsizetype>(0, text.size())(rng), '\n');
+                // No heredocs, so that passes end inside these lines (see PassEnds).
+                text.replace("<<<", "<< ");
             } else if (kind == QLatin1String("bytes")) {
                 text = ByteSoup(rng, std::uniform_int_distribution<qsizetype>(0, 2000)(rng));
             } else {
