@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "documents/TFileCommands.h"
 #include "documents/Prompts.h"
+#include "editor/TSciColouring.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"
 #include "help/Desktop.h"
@@ -141,14 +142,22 @@ int main(int argc, char *argv[])
     std::vector<double> open, colour;
     for (int i = 0; i < repetitions; ++i) {
         TBenchWindow w;
-        open.push_back(Milliseconds([&] { w.Window->FileCommands().OpenDocument(page10); }));
+        // The window colours a document between events once it is open: here it is coloured to
+        // its end at once, as the open used to do.
+        open.push_back(Milliseconds([&] {
+            w.Window->FileCommands().OpenDocument(page10);
+            w.Window->sMain->Colouring().CompleteTo(-1);
+        }));
         if (w.Window->sMain->SelectedLanguage() != QLatin1String("PHP") ||
             w.Window->sMain->Send(S::SCI_GETENDSTYLED) != w.Window->sMain->TextLength()) {
             std::fprintf(stderr, "the file was not coloured as PHP\n");
             return 1;
         }
         // The colouring alone: the View command applies the definition to the loaded text.
-        colour.push_back(Milliseconds([&] { w.Window->aHighlightPHPExecute(nullptr); }));
+        colour.push_back(Milliseconds([&] {
+            w.Window->aHighlightPHPExecute(nullptr);
+            w.Window->sMain->Colouring().CompleteTo(-1);
+        }));
     }
     Report("open 10 MB PHP file (load + colour)", open);
     Report("  of which PHP/HTML/XML command on it (full colouring)", colour);
@@ -185,7 +194,10 @@ int main(int argc, char *argv[])
     std::vector<double> recolour;
     recolour.reserve(static_cast<std::size_t>(repetitions));
     for (int i = 0; i < repetitions; ++i)
-        recolour.push_back(Milliseconds([&] { win.aHighlightPHPExecute(nullptr); }));
+        recolour.push_back(Milliseconds([&] {
+            win.aHighlightPHPExecute(nullptr);
+            win.sMain->Colouring().CompleteTo(-1);
+        }));
     Report("for comparison: full colouring of a 20 MB document", recolour);
     return 0;
 }

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine's lexers as they were before the long-line work, in a process of their own:
-// colours a whole text from its start, as a document just loaded is coloured, and writes each
-// byte's style and each line's fold level and lexer state.
+// The engine's lexers as they were before a change, in a process of their own: colours a whole
+// text from its start, as a document just loaded is coloured, and writes each byte's style and
+// each line's fold level and lexer state. Built against the engine before the long-line work
+// (reference_lexer) and with the HTML lexer before its runs were stepped over (baseline_lexer).
 //
 //   reference_lexer IN OUT
 //   reference_lexer --many IN OUT
 //
-// IN holds a lexer name on the first line, then lines "P key value" (a lexer property) and
-// "K n words..." (keyword list n), then "T length" and exactly length bytes of text. OUT gets the
+// IN holds a lexer name on the first line, then lines "P key value" (a lexer property),
+// "K n words..." (keyword list n) and "C p1 p2..." (colour in passes that end at p1, p2, ...
+// before the last pass to the end, each begun at the start of the line the colouring has reached,
+// as the editor's SCI_COLOURISE does), then "T length" and exactly length bytes of text. OUT gets the
 // styles (one byte per text byte), then per line its fold level and its lexer state (32 bits
 // each, this machine's order). With --many, IN holds any number of such requests one after the
 // other (a line break after each text), and OUT has for each its number of lines (32 bits) and
@@ -93,6 +96,7 @@ bool Answer(std::istream &in, std::ofstream &out, bool counted)
     document->SetLexInterface(lexing);
     std::string line;
     std::string text;
+    std::vector<Sci::Position> passEnds;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string kind;
@@ -108,6 +112,10 @@ bool Answer(std::istream &in, std::ofstream &out, bool counted)
             fields >> n;
             std::getline(fields >> std::ws, words);
             lexing->Lexer().WordListSet(n, words.c_str());
+        } else if (kind == "C") {
+            Sci::Position end = 0;
+            while (fields >> end)
+                passEnds.push_back(end);
         } else if (kind == "T") {
             std::size_t length = 0;
             fields >> length;
@@ -117,7 +125,12 @@ bool Answer(std::istream &in, std::ofstream &out, bool counted)
         }
     }
     document->InsertString(0, text.data(), static_cast<Sci::Position>(text.size()));
-    lexing->Colourise(0, -1);
+    passEnds.push_back(-1);
+    for (const Sci::Position end : passEnds) {
+        const Sci::Position from = document->LineStart(document->SciLineFromPosition(document->GetEndStyled()));
+        document->ModifiedAt(from);
+        lexing->Colourise(from, end);
+    }
 
     if (counted)
         Write32(out, static_cast<int>(document->LinesTotal()));

@@ -42,7 +42,8 @@ TColouring EngineColouring(TScintilla &e)
     return c;
 }
 
-QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text)
+QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text,
+                                 const std::vector<qsizetype> &passEnds)
 {
     QByteArray request = QByteArray(language.Lexer) + '\n';
     for (const TSciProperty &p : FoldProperties)
@@ -55,7 +56,37 @@ QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray 
             request += QByteArray(" ") + word;
         request += '\n';
     }
+    if (!passEnds.empty()) {
+        request += 'C';
+        for (const qsizetype end : passEnds)
+            request += ' ' + QByteArray::number(end);
+        request += '\n';
+    }
     return request + "T " + QByteArray::number(text.size()) + '\n' + text + '\n';
+}
+
+QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests, QString &error)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
+    QFile f(in);
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(requests) != requests.size()) {
+        error = QStringLiteral("cannot write the requests for ") + program;
+        return {};
+    }
+    f.close();
+    QProcess p;
+    p.start(program, {QStringLiteral("--many"), in, out});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QFile answers(out);
+    if (!answers.open(QIODevice::ReadOnly)) {
+        error = program + QStringLiteral(" wrote no answers");
+        return {};
+    }
+    return answers.readAll();
 }
 
 TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetype textLength,
@@ -77,26 +108,9 @@ TColouring ReferenceLexerAnswer(const QByteArray &bytes, qsizetype &at, qsizetyp
 std::vector<TColouring> ReferenceColourings(const QString &program, const QByteArray &requests,
                                             const std::vector<QByteArray> &texts, QString *error)
 {
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
-    QFile f(in);
-    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(requests) != requests.size()) {
-        *error = QStringLiteral("cannot write the requests");
+    const QByteArray answers = ReferenceLexerAnswers(program, requests, *error);
+    if (!error->isEmpty())
         return {};
-    }
-    f.close();
-    QProcess p;
-    p.start(program, {QStringLiteral("--many"), in, out});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QStringLiteral("the reference lexer failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return {};
-    }
-    QFile answerFile(out);
-    if (!answerFile.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no answers");
-        return {};
-    }
-    const QByteArray answers = answerFile.readAll();
     std::vector<TColouring> colourings;
     qsizetype at = 0;
     for (const QByteArray &text : texts) {

@@ -22,8 +22,13 @@ TColouring EngineColouring(TScintilla &e);
 
 // The request the reference lexer (tests/oracle/ReferenceLexer.cpp) reads to colour text whole:
 // the language's lexer, the fold properties, its own properties and keywords, as the program
-// sends them, then the text.
-QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text);
+// sends them, then the text. With passEnds, in passes that end there before the last.
+QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray &text,
+                                 const std::vector<qsizetype> &passEnds = {});
+
+// The answers of a build of the reference lexer (program) to requests, through files in a
+// temporary folder; empty, with what went wrong in error, where it fails.
+QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests, QString &error);
 
 // One answer of the reference lexer, read from bytes at at (moved past it): the styles of
 // textLength bytes, then lines lines' fold levels and states (-1: as many as bytes hold).
