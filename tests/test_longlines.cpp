@@ -295,8 +295,11 @@ private slots:
         compare(edits);
     }
 
-    // Edits on long lines, the view scrolled across them, the caret and selections at their
-    // starts, middles and ends: every picture the same as the engine before the patch draws.
+    // Edits on long lines, the view scrolled across them and, in a text of several, down and up
+    // them, the caret and selections at their starts, middles and ends and from one line into
+    // another, with what is drawn over the text reaching far along them (a translucent
+    // selection, an indicator, brace highlights, indentation guides): every picture the same as
+    // the engine before the patch draws.
     void PaintsAsTheEngineBeforeDid_data()
     {
         QTest::addColumn<QString>("language");
@@ -315,6 +318,7 @@ private slots:
         // Long enough that what lies far past an edit is put aside and brought back as it is
         // seen, selected, cut or scrolled to.
         QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
+        QTest::newRow("php page, six lines of 200 KB") << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
     }
 
     void PaintsAsTheEngineBeforeDid()
@@ -395,6 +399,34 @@ private slots:
             default:
                 s.Msg(S::SCI_GOTOPOS, at);
                 s.Msg(S::SCI_SETXOFFSET, std::uniform_int_distribution<int>(0, 200000)(rng));
+                if (linesEvery > 0)
+                    s.Msg(S::SCI_SETFIRSTVISIBLELINE,
+                          std::uniform_int_distribution<qsizetype>(0, text.count('\n'))(rng));
+                break;
+            }
+            switch (step) {
+            case 3:
+                s.Msg(S::SCI_SETSELALPHA, 90);
+                break;
+            case 4: {
+                const qsizetype from = boundary(at / 2);
+                s.Msg(S::SCI_INDICSETSTYLE, 8, S::INDIC_STRAIGHTBOX);
+                s.Msg(S::SCI_SETINDICATORCURRENT, 8);
+                s.Msg(S::SCI_INDICATORFILLRANGE, from, text.size() - from);
+                break;
+            }
+            case 6:
+                s.Msg(S::SCI_BRACEHIGHLIGHT, boundary(10), boundary(text.size() - 5));
+                break;
+            case 8:
+                s.Msg(S::SCI_SETINDENTATIONGUIDES, S::SC_IV_LOOKBOTH);
+                break;
+            case 10:
+                // A second selection far from the first, in another line where there are several.
+                s.Msg(S::SCI_SETMULTIPLESELECTION, 1);
+                s.Msg(S::SCI_ADDSELECTION, boundary(text.size() - 100), boundary(text.size() / 3));
+                break;
+            default:
                 break;
             }
             if (linesEvery > 0)
