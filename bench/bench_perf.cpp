@@ -732,8 +732,9 @@ void MeasureKeysAmongLongLines(const QString &path, int line, const std::string 
            TTargetKind::FigureAtMost, 10.0);
 }
 
-// Page Down from the top of a file of long lines, then scrolls to the right by a screen at a
-// time, each with its paint.
+// Page Down and Page Up in turn through a file of long lines (fifty lines are little more than
+// a screen: each press shows another page), then scrolls to the right by a screen at a time,
+// each with its paint.
 void MeasureScrollingLongLines(const QString &path, const char *language, const std::string &label,
                                int presses)
 {
@@ -748,9 +749,10 @@ void MeasureScrollingLongLines(const QString &path, const char *language, const 
         e->viewport()->repaint();
     Settle();
     for (int i = 0; i < presses; ++i) {
-        TypeKey(&w.Editor(), Qt::Key_PageDown, QString(), braceHighlight, program);
+        const Qt::Key key = i % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp;
+        TypeKey(&w.Editor(), key, QString(), braceHighlight, program);
         Settle();
-        TypeKey(&engine.Engine(), Qt::Key_PageDown, QString(), {}, bare);
+        TypeKey(&engine.Engine(), key, QString(), {}, bare);
         Settle();
     }
     // A screen to the right: what a drag of the scroll bar or a wheel turned far does.
@@ -771,9 +773,9 @@ void MeasureScrollingLongLines(const QString &path, const char *language, const 
         Settle();
     }
     w.Check("scrolling through long lines");
-    AddRow("(9) " + label + ": Page Down, handling", Median(program.Handled), Median(bare.Handled),
+    AddRow("(9) " + label + ": Page Down/Up, handling", Median(program.Handled), Median(bare.Handled),
            "ms", TTargetKind::FigureAtMost, 10.0);
-    AddRow("(9) " + label + ": Page Down, its paint", Median(program.Painted), Median(bare.Painted),
+    AddRow("(9) " + label + ": Page Down/Up, its paint", Median(program.Painted), Median(bare.Painted),
            "ms", TTargetKind::FigureAtMost, 10.0);
     AddRow("(9) " + label + ": a screen to the right, handling", Median(programRight.Handled),
            Median(bareRight.Handled), "ms", TTargetKind::FigureAtMost, 10.0);
