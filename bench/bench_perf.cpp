@@ -594,6 +594,18 @@ QByteArray OneLineScriptPage(qint64 size)
     return bytes;
 }
 
+// Keys "x" typed into the program and into the bare engine in turn, each with its paint.
+void TypeXSideBySide(TProgram &w, TBareEngine &engine, int keys, TKeyTimes &program, TKeyTimes &bare)
+{
+    for (int i = 0; i < keys; ++i) {
+        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
+        Settle();
+        TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
+        Settle();
+    }
+}
+
 // Opening a file until the first key typed into it is handled and painted, by the program
 // and by the bare engine, in alternating order.
 void MeasureOneLineOpen(const QString &path, const char *language, const std::string &label,
@@ -653,13 +665,7 @@ void MeasureOneLineKeys(const QString &path, const char *language, const std::st
     }
     Settle();
     TKeyTimes program, bare;
-    for (int i = 0; i < keys; ++i) {
-        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
-                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
-        Settle();
-        TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
-        Settle();
-    }
+    TypeXSideBySide(w, engine, keys, program, bare);
     w.Check("typing into a one-line file");
     const std::string where = middle ? ": key in the middle, " : ": key at the end, ";
     // The first key in the middle puts the far side of the line aside: once, but within the
@@ -718,13 +724,7 @@ void MeasureKeysAmongLongLines(const QString &path, int line, const std::string 
     }
     Settle();
     TKeyTimes program, bare;
-    for (int i = 0; i < keys; ++i) {
-        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
-                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
-        Settle();
-        TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
-        Settle();
-    }
+    TypeXSideBySide(w, engine, keys, program, bare);
     w.Check("typing among long lines");
     AddRow("(9) " + label + ", handling", Median(program.Handled), Median(bare.Handled), "ms",
            TTargetKind::FigureAtMost, 10.0);
