@@ -159,12 +159,13 @@ public:
 };
 
 // The look the program gives a language (its styles, italics included, lexer, keywords), with a
-// line number margin, a caret line and a caret that does not blink.
-void Look(TScript &s, const TSciLangItem &language)
+// line number margin, a caret line and a caret that does not blink; in a font of fixed width, or
+// a proportional one, where how a line is split into segments shows.
+void Look(TScript &s, const TSciLangItem &language, bool proportional = false)
 {
     s.Msg(S::SCI_SETCODEPAGE, S::SC_CP_UTF8);
     s.Msg(S::SCI_SETCARETPERIOD, 0);
-    s.String(S::SCI_STYLESETFONT, S::STYLE_DEFAULT, "Courier New");
+    s.String(S::SCI_STYLESETFONT, S::STYLE_DEFAULT, proportional ? "DejaVu Sans" : "Courier New");
     s.Msg(S::SCI_STYLESETSIZE, S::STYLE_DEFAULT, 10);
     s.Msg(S::SCI_STYLECLEARALL, 0);
     s.String(S::SCI_SETLEXERLANGUAGE, 0, language.Lexer);
@@ -319,6 +320,7 @@ private slots:
         // seen, selected, cut or scrolled to.
         QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
         QTest::newRow("php page, six lines of 200 KB") << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
+        QTest::newRow("php page, six lines, proportional font") << php << int(TKind::PhpPage) << 1200000 << 200000 << 16u;
     }
 
     void PaintsAsTheEngineBeforeDid()
@@ -334,7 +336,7 @@ private slots:
         QByteArray text = Generate(static_cast<TKind>(kind), size, rng, linesEvery);
 
         TScript s;
-        Look(s, *item);
+        Look(s, *item, QByteArray(QTest::currentDataTag()).contains("proportional"));
         s.String(S::SCI_SETTEXT, 0, text);
         int pictures = 0;
         s.Picture(pictures++);
