@@ -11,7 +11,7 @@
 // the generated files go (a temporary directory by default; it should be on a real disk, since
 // saves are compared with a write and fsync); --only runs some of the parts: startup, memory,
 // open (PHP, with saves and fold all), text (plain-text opens), typing, oneline (files of one
-// long line), switch.
+// long line), manylines (files of several long lines: keys, Page Down, scrolling right), switch.
 //
 // The program re-runs itself for the figures that need a fresh process:
 //   bench_perf --startup-child          start-up until the editor's first paint, then exit
@@ -594,6 +594,18 @@ QByteArray OneLineScriptPage(qint64 size)
     return bytes;
 }
 
+// Keys "x" typed into the program and into the bare engine in turn, each with its paint.
+void TypeXSideBySide(TProgram &w, TBareEngine &engine, int keys, TKeyTimes &program, TKeyTimes &bare)
+{
+    for (int i = 0; i < keys; ++i) {
+        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
+        Settle();
+        TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
+        Settle();
+    }
+}
+
 // Opening a file until the first key typed into it is handled and painted, by the program
 // and by the bare engine, in alternating order.
 void MeasureOneLineOpen(const QString &path, const char *language, const std::string &label,
@@ -653,19 +665,122 @@ void MeasureOneLineKeys(const QString &path, const char *language, const std::st
     }
     Settle();
     TKeyTimes program, bare;
-    for (int i = 0; i < keys; ++i) {
-        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
-                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
-        Settle();
-        TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
-        Settle();
-    }
+    TypeXSideBySide(w, engine, keys, program, bare);
     w.Check("typing into a one-line file");
     const std::string where = middle ? ": key in the middle, " : ": key at the end, ";
+    // The first key in the middle puts the far side of the line aside: once, but within the
+    // same budget as any key.
+    if (middle)
+        AddRow("(8) " + label + ": first key in the middle, handling and paint",
+               program.Handled.front() + program.Painted.front(),
+               bare.Handled.front() + bare.Painted.front(), "ms", TTargetKind::FigureAtMost, 10.0);
     AddRow("(8) " + label + where + "handling", Median(program.Handled), Median(bare.Handled), "ms",
            TTargetKind::FigureAtMost, 10.0);
     AddRow("(8) " + label + where + "its paint", Median(program.Painted), Median(bare.Painted),
            "ms", TTargetKind::FigureAtMost, 10.0);
+}
+
+// A PHP array on one line, as generated font metrics and translation tables hold them, of
+// about size bytes: "$name=array(32=>278,33=>278,...);".
+QByteArray PhpArrayLine(const char *name, qint64 size, int salt)
+{
+    QByteArray line = QByteArray("$") + name + "=array(";
+    for (int i = 0; line.size() < size - 3; ++i)
+        line += QByteArray::number(i) + "=>" + QByteArray::number((i * 37 + salt) % 1000) + ',';
+    line.chop(1);
+    return line + ");";
+}
+
+// Files of several long lines: one like a font's metrics of the tcpdf kind (a 1 MB array line
+// followed by a 500 KB one, between short lines), six lines of 500 KB, and fifty lines of 1 MB.
+QByteArray FontMetricsPhp()
+{
+    return "<?php\n$type='cidfont0';\n$name='Font';\n$up=-130;\n$ut=40;\n$dw=1000;\n" +
+           PhpArrayLine("cw", MB, 0) + '\n' + PhpArrayLine("cbbox", MB / 2, 7) +
+           "\n$enc='';\n$cidinfo=array('Registry'=>'Adobe');\n?>\n";
+}
+
+QByteArray LongLines(int lines, qint64 lineSize, bool php)
+{
+    QByteArray bytes = php ? "<?php\n" : "";
+    for (int i = 0; i < lines; ++i)
+        bytes += PhpArrayLine(("a" + std::to_string(i)).c_str(), lineSize, i) + '\n';
+    return php ? bytes + "?>\n" : bytes;
+}
+
+// Keys typed at the end of one long line of a file of several (line counted from 0) with
+// other long lines in view, each with its paint.
+void MeasureKeysAmongLongLines(const QString &path, int line, const std::string &label, int keys)
+{
+    TProgram w;
+    w.Open(path);
+    TBareEngine engine;
+    engine.SetLanguage("PHP");
+    engine.Load(path);
+    for (QsciScintillaBase *e : {static_cast<QsciScintillaBase *>(&w.Editor()), &engine.Engine()}) {
+        e->SendScintilla(S::SCI_GOTOPOS, e->SendScintilla(S::SCI_GETLINEENDPOSITION, line));
+        e->SendScintilla(S::SCI_SETFIRSTVISIBLELINE, 0);
+        e->viewport()->repaint();
+    }
+    Settle();
+    TKeyTimes program, bare;
+    TypeXSideBySide(w, engine, keys, program, bare);
+    w.Check("typing among long lines");
+    AddRow("(9) " + label + ", handling", Median(program.Handled), Median(bare.Handled), "ms",
+           TTargetKind::FigureAtMost, 10.0);
+    AddRow("(9) " + label + ", its paint", Median(program.Painted), Median(bare.Painted), "ms",
+           TTargetKind::FigureAtMost, 10.0);
+}
+
+// Page Down and Page Up in turn through a file of long lines (fifty lines are little more than
+// a screen: each press shows another page), then scrolls to the right by a screen at a time,
+// each with its paint.
+void MeasureScrollingLongLines(const QString &path, const char *language, const std::string &label,
+                               int presses)
+{
+    TProgram w;
+    w.Open(path);
+    TBareEngine engine;
+    engine.SetLanguage(language);
+    engine.Load(path);
+    const std::function<void()> braceHighlight = [&w] { w.Editor().Behaviours().UpdateUI(); };
+    TKeyTimes program, bare, programRight, bareRight;
+    for (QsciScintillaBase *e : {static_cast<QsciScintillaBase *>(&w.Editor()), &engine.Engine()})
+        e->viewport()->repaint();
+    Settle();
+    for (int i = 0; i < presses; ++i) {
+        const Qt::Key key = i % 2 == 0 ? Qt::Key_PageDown : Qt::Key_PageUp;
+        TypeKey(&w.Editor(), key, QString(), braceHighlight, program);
+        Settle();
+        TypeKey(&engine.Engine(), key, QString(), {}, bare);
+        Settle();
+    }
+    // A screen to the right: what a drag of the scroll bar or a wheel turned far does.
+    const auto scrollRight = [](QsciScintillaBase *e, TKeyTimes &times) {
+        const double start = NowMs();
+        e->SendScintilla(S::SCI_SETXOFFSET,
+                         e->SendScintilla(S::SCI_GETXOFFSET) + e->viewport()->width());
+        const double handled = NowMs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        times.Handled.push_back(handled - start);
+        times.Painted.push_back(NowMs() - handled);
+    };
+    for (int i = 0; i < presses; ++i) {
+        scrollRight(&w.Editor(), programRight);
+        Settle();
+        scrollRight(&engine.Engine(), bareRight);
+        Settle();
+    }
+    w.Check("scrolling through long lines");
+    AddRow("(9) " + label + ": Page Down/Up, handling", Median(program.Handled), Median(bare.Handled),
+           "ms", TTargetKind::FigureAtMost, 10.0);
+    AddRow("(9) " + label + ": Page Down/Up, its paint", Median(program.Painted), Median(bare.Painted),
+           "ms", TTargetKind::FigureAtMost, 10.0);
+    AddRow("(9) " + label + ": a screen to the right, handling", Median(programRight.Handled),
+           Median(bareRight.Handled), "ms", TTargetKind::FigureAtMost, 10.0);
+    AddRow("(9) " + label + ": a screen to the right, its paint", Median(programRight.Painted),
+           Median(bareRight.Painted), "ms", TTargetKind::FigureAtMost, 10.0);
 }
 
 // (6) Peak memory, each figure from a fresh process: a PHP file and a plain-text file of the
@@ -795,7 +910,7 @@ int main(int argc, char *argv[])
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         } else {
             std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR] "
-                                 "[--only startup,memory,open,text,typing,oneline,switch]\n");
+                                 "[--only startup,memory,open,text,typing,oneline,manylines,switch]\n");
             return 2;
         }
     }
@@ -880,6 +995,22 @@ int main(int argc, char *argv[])
             MeasureOneLineKeys(page, "PHP", "5 MB one-line <script> in .html", 5, middle);
             MeasureOneLineKeys(xml, "PHP", "20 MB one-line .xml", 5, middle);
         }
+    }
+
+    if (runs("manylines")) {
+        std::fprintf(stderr, "files of several long lines...\n");
+        const QString font = files.Dir + QStringLiteral("/fontmetrics.php");
+        const QString six = files.Dir + QStringLiteral("/six-lines.php");
+        const QString fiftyText = files.Dir + QStringLiteral("/fifty-lines.txt");
+        const QString fiftyPhp = files.Dir + QStringLiteral("/fifty-lines.php");
+        WriteFile(font, FontMetricsPhp(), false);
+        WriteFile(six, LongLines(6, MB / 2, true), false);
+        WriteFile(fiftyText, LongLines(50, MB, false), false);
+        WriteFile(fiftyPhp, LongLines(50, MB, true), false);
+        MeasureKeysAmongLongLines(font, 6, "1 MB array line, then 500 KB: key at the end of the first", 5);
+        MeasureKeysAmongLongLines(six, 4, "six lines of 500 KB: key at the end of the fourth", 5);
+        MeasureScrollingLongLines(fiftyText, "null", "50 lines of 1 MB, .txt", 5);
+        MeasureScrollingLongLines(fiftyPhp, "PHP", "50 lines of 1 MB, .php", 5);
     }
 
     if (runs("switch")) {

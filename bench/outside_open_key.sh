@@ -9,11 +9,15 @@
 # time when asked to with QUARN_TRACE_COLOURING). Prints the medians of RUNS starts.
 # With --key-at-end, what one key typed at the end of the file costs instead: the file opened and
 # the caret moved to its end (Ctrl+End), each followed by idle; then one "x", timed until idle.
-#   bench/outside_open_key.sh [--key-at-end] PROGRAM FILE [RUNS]
+# With --key-at-line-end N the same at the end of line N (from 1: Ctrl+Home, Down N-1 times,
+# End), where other long lines around it stay in view.
+#   bench/outside_open_key.sh [--key-at-end | --key-at-line-end N] PROGRAM FILE [RUNS]
 # Needs xvfb, xdotool and x11-utils.
 set -euo pipefail
 key_at_end=false
+key_line=""
 if [ "${1:-}" = "--key-at-end" ]; then key_at_end=true; shift; fi
+if [ "${1:-}" = "--key-at-line-end" ]; then key_at_end=true; key_line="${2:?line number}"; shift 2; fi
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../tests/e2e/lib.sh"
 file="${2:?usage: $0 PROGRAM FILE [RUNS]}"
@@ -65,7 +69,13 @@ if $key_at_end; then
         poll main_window
         timeout 10 xdotool windowfocus --sync "$shown" 2>/dev/null || true
         wait_idle
-        xdotool key ctrl+End
+        if [ -n "$key_line" ]; then
+            xdotool key ctrl+Home
+            if ((key_line > 1)); then xdotool key --repeat $((key_line - 1)) --delay 20 Down; fi
+            xdotool key End
+        else
+            xdotool key ctrl+End
+        fi
         wait_idle
         before=$last
         start=$(now_ms)
@@ -79,7 +89,7 @@ if $key_at_end; then
         quarn_pid=""
     done
     median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-    echo "one key at the end: wall $(median "${wall[@]}") ms, CPU $(median "${cpu[@]}") ms" \
+    echo "one key at the end${key_line:+ of line $key_line}: wall $(median "${wall[@]}") ms, CPU $(median "${cpu[@]}") ms" \
          "(medians of $runs; wall: ${wall[*]}; CPU: ${cpu[*]})"
     exit 0
 fi

@@ -159,12 +159,13 @@ public:
 };
 
 // The look the program gives a language (its styles, italics included, lexer, keywords), with a
-// line number margin, a caret line and a caret that does not blink.
-void Look(TScript &s, const TSciLangItem &language)
+// line number margin, a caret line and a caret that does not blink; in a font of fixed width, or
+// a proportional one, where how a line is split into segments shows.
+void Look(TScript &s, const TSciLangItem &language, bool proportional = false)
 {
     s.Msg(S::SCI_SETCODEPAGE, S::SC_CP_UTF8);
     s.Msg(S::SCI_SETCARETPERIOD, 0);
-    s.String(S::SCI_STYLESETFONT, S::STYLE_DEFAULT, "Courier New");
+    s.String(S::SCI_STYLESETFONT, S::STYLE_DEFAULT, proportional ? "DejaVu Sans" : "Courier New");
     s.Msg(S::SCI_STYLESETSIZE, S::STYLE_DEFAULT, 10);
     s.Msg(S::SCI_STYLECLEARALL, 0);
     s.String(S::SCI_SETLEXERLANGUAGE, 0, language.Lexer);
@@ -295,8 +296,11 @@ private slots:
         compare(edits);
     }
 
-    // Edits on long lines, the view scrolled across them, the caret and selections at their
-    // starts, middles and ends: every picture the same as the engine before the patch draws.
+    // Edits on long lines, the view scrolled across them and, in a text of several, down and up
+    // them, the caret and selections at their starts, middles and ends and from one line into
+    // another, with what is drawn over the text reaching far along them (a translucent
+    // selection, an indicator, brace highlights, indentation guides): every picture the same as
+    // the engine before the patch draws.
     void PaintsAsTheEngineBeforeDid_data()
     {
         QTest::addColumn<QString>("language");
@@ -315,6 +319,8 @@ private slots:
         // Long enough that what lies far past an edit is put aside and brought back as it is
         // seen, selected, cut or scrolled to.
         QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
+        QTest::newRow("php page, six lines of 200 KB") << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
+        QTest::newRow("php page, six lines, proportional font") << php << int(TKind::PhpPage) << 1200000 << 200000 << 16u;
     }
 
     void PaintsAsTheEngineBeforeDid()
@@ -330,7 +336,7 @@ private slots:
         QByteArray text = Generate(static_cast<TKind>(kind), size, rng, linesEvery);
 
         TScript s;
-        Look(s, *item);
+        Look(s, *item, QByteArray(QTest::currentDataTag()).contains("proportional"));
         s.String(S::SCI_SETTEXT, 0, text);
         int pictures = 0;
         s.Picture(pictures++);
@@ -395,6 +401,34 @@ private slots:
             default:
                 s.Msg(S::SCI_GOTOPOS, at);
                 s.Msg(S::SCI_SETXOFFSET, std::uniform_int_distribution<int>(0, 200000)(rng));
+                if (linesEvery > 0)
+                    s.Msg(S::SCI_SETFIRSTVISIBLELINE,
+                          std::uniform_int_distribution<qsizetype>(0, text.count('\n'))(rng));
+                break;
+            }
+            switch (step) {
+            case 3:
+                s.Msg(S::SCI_SETSELALPHA, 90);
+                break;
+            case 4: {
+                const qsizetype from = boundary(at / 2);
+                s.Msg(S::SCI_INDICSETSTYLE, 8, S::INDIC_STRAIGHTBOX);
+                s.Msg(S::SCI_SETINDICATORCURRENT, 8);
+                s.Msg(S::SCI_INDICATORFILLRANGE, from, text.size() - from);
+                break;
+            }
+            case 6:
+                s.Msg(S::SCI_BRACEHIGHLIGHT, boundary(10), boundary(text.size() - 5));
+                break;
+            case 8:
+                s.Msg(S::SCI_SETINDENTATIONGUIDES, S::SC_IV_LOOKBOTH);
+                break;
+            case 10:
+                // A second selection far from the first, in another line where there are several.
+                s.Msg(S::SCI_SETMULTIPLESELECTION, 1);
+                s.Msg(S::SCI_ADDSELECTION, boundary(text.size() - 100), boundary(text.size() / 3));
+                break;
+            default:
                 break;
             }
             if (linesEvery > 0)

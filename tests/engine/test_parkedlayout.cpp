@@ -38,6 +38,7 @@
 #include "PositionCache.h"
 
 using Scintilla::LineLayout;
+using Scintilla::Range;
 using Scintilla::XYPOSITION;
 
 namespace {
@@ -220,15 +221,32 @@ private slots:
         compareWhole(*ll, text);
     }
 
-    // Reading the arrays past what is in place brings in what the read reaches, a chunk at a
-    // time; BringIn does it without a read.
-    void readingBringsTheParkedPartIn() {
+    // Reading the layout changes nothing: BringIn brings in what a read at an index needs and
+    // BringInTo what finding an x reads, a chunk at a time, and reads and finds after them see
+    // the layout as laid out afresh.
+    void bringsInOnlyWhatIsAskedFor() {
         const std::string text = letters(longLine);
         auto ll = layOut(text);
         ll->Park(1000);
-        QCOMPARE(ll->positions[300000], XYPOSITION(300000));
-        QVERIFY(!ll->parked || ll->readyEnd > 300000);
         QVERIFY(ll->parked);
+        const int parkedAt = ll->readyEnd;
+        QCOMPARE(ll->positions[parkedAt], XYPOSITION(parkedAt));
+        QCOMPARE(ll->FindBefore(XYPOSITION(100.5), Range(0, longLine)), 100);
+        QCOMPARE(ll->readyEnd, parkedAt);
+
+        ll->BringIn(300000);
+        QVERIFY(ll->parked);
+        QVERIFY(ll->readyEnd > 300004);
+        QCOMPARE(ll->positions[300000], XYPOSITION(300000));
+        QCOMPARE(ll->chars[300003], text[300003]);
+        const int broughtIn = ll->readyEnd;
+        QCOMPARE(ll->FindPositionFromX(XYPOSITION(broughtIn - 0.5), Range(0, longLine), true), broughtIn - 1);
+        QCOMPARE(ll->readyEnd, broughtIn);
+
+        ll->BringInTo(XYPOSITION(350000.5));
+        QVERIFY(ll->parked);
+        QVERIFY(ll->readyEnd > 350001);
+        QCOMPARE(ll->FindPositionFromX(XYPOSITION(350000.5), Range(0, longLine), false), 350001);
         QCOMPARE(ll->chars[350000], text[350000]);
         ll->BringIn(longLine - 1);
         QVERIFY(!ll->parked);
