@@ -156,6 +156,9 @@ TColouring EngineInPasses(const QByteArray &text, std::vector<qsizetype> ends)
     e.SetSelectedLanguage(QString::fromLatin1(LanguageName::Php));
     ends.push_back(-1);
     for (const qsizetype end : ends) {
+        // An end already coloured asks for nothing (see the reference lexer's passes).
+        if (end != -1 && end <= e.Send(S::SCI_GETENDSTYLED))
+            continue;
         const sptr_t line = e.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(e.Send(S::SCI_GETENDSTYLED)));
         e.Send(S::SCI_COLOURISE, static_cast<uptr_t>(e.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line))),
                static_cast<sptr_t>(end));

@@ -127,6 +127,11 @@ bool Answer(std::istream &in, std::ofstream &out, bool counted)
     document->InsertString(0, text.data(), static_cast<Sci::Position>(text.size()));
     passEnds.push_back(-1);
     for (const Sci::Position end : passEnds) {
+        // A pass can colour past the end it was given (to a line end, or on to the text's end
+        // where the lexer must); an end that is already coloured asks for nothing, as the
+        // window's slices and the engine's own colouring on demand ask for nothing then.
+        if (end != -1 && end <= document->GetEndStyled())
+            continue;
         const Sci::Position from = document->LineStart(document->SciLineFromPosition(document->GetEndStyled()));
         document->ModifiedAt(from);
         lexing->Colourise(from, end);
