@@ -4,12 +4,15 @@
 #include <cstring>
 #include <vector>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "ILexer.h"
 #include "Scintilla.h"
 #include "SciLexer.h"
 
 #include "LexerModule.h"
 #include "Catalogue.h"
+// clang-format on
 
 using namespace Scintilla;
 

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "Platform.h"
 #include "Scintilla.h"
 #include "Position.h"
 #include "SplitVector.h"
 #include "Partitioning.h"
 #include "CellBuffer.h"
+// clang-format on
 
 namespace {
 

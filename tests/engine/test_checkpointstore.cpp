@@ -6,8 +6,11 @@
 
 #include <string>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "Position.h"
 #include "CheckpointStore.h"
+// clang-format on
 
 using Scintilla::CheckpointStore;
 using Kind = CheckpointStore::Kind;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "Platform.h"
 #include "ILoader.h"
 #include "ILexer.h"
@@ -33,6 +35,7 @@
 #include "UniConversion.h"
 #include "Selection.h"
 #include "PositionCache.h"
+// clang-format on
 
 using Scintilla::LineLayout;
 using Scintilla::LineLayoutCache;

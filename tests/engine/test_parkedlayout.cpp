@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "Platform.h"
 #include "ILoader.h"
 #include "ILexer.h"
@@ -36,6 +38,7 @@
 #include "UniConversion.h"
 #include "Selection.h"
 #include "PositionCache.h"
+// clang-format on
 
 using Scintilla::LineLayout;
 using Scintilla::Range;

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "Platform.h"
 #include "ILoader.h"
 #include "ILexer.h"
@@ -44,6 +46,7 @@
 #include "CaseFolder.h"
 #include "Document.h"
 #include "LexerModule.h"
+// clang-format on
 
 using namespace Scintilla;
 

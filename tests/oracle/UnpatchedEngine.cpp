@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+// The engine's headers, in the order they need one another.
+// clang-format off
 #include "Platform.h"
 #include "ILoader.h"
 #include "ILexer.h"
@@ -26,6 +28,7 @@
 #include "Decoration.h"
 #include "CaseFolder.h"
 #include "Document.h"
+// clang-format on
 
 // The platform services the document core calls: its own checks, where a build keeps them,
 // stop the test as they stop the program; its debugging output goes nowhere.
