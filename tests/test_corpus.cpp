@@ -423,9 +423,10 @@ TOp RandomOp(std::mt19937 &rng, const QByteArray &text, qint64 &near)
 
 // The kinds of deviation the engine's patches make good so far: these fail the test; the others
 // are counted and reported.
-const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("PHP-style255"),
-                                QStringLiteral("PHP-style"), QStringLiteral("PHP-fold"),
-                                QStringLiteral("PHP-state")};
+const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("CSS-style"),
+                                QStringLiteral("CSS-fold"), QStringLiteral("CSS-state"),
+                                QStringLiteral("PHP-style255"), QStringLiteral("PHP-style"),
+                                QStringLiteral("PHP-fold"), QStringLiteral("PHP-state")};
 
 // The shrunk pairs whose deviation the engine's patches do not make good yet.
 const QStringList KnownDeviations = {};
