@@ -423,9 +423,10 @@ TOp RandomOp(std::mt19937 &rng, const QByteArray &text, qint64 &near)
 
 // The kinds of deviation the engine's patches make good so far: these fail the test; the others
 // are counted and reported.
-const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("PHP-style255"),
-                                QStringLiteral("PHP-style"), QStringLiteral("PHP-fold"),
-                                QStringLiteral("PHP-state")};
+const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("CSS-style"),
+                                QStringLiteral("CSS-fold"), QStringLiteral("CSS-state"),
+                                QStringLiteral("PHP-style255"), QStringLiteral("PHP-style"),
+                                QStringLiteral("PHP-fold"), QStringLiteral("PHP-state")};
 
 // The shrunk pairs whose deviation the engine's patches do not make good yet.
 const QStringList KnownDeviations = {};
@@ -701,6 +702,13 @@ private slots:
         QTest::newRow("wordpress admin sheet, a name begun on the line before an edit")
             << "wordpress/usr/share/wordpress/wp-admin/css/common.css"
             << QByteArray("insert 47966 0 1 1 7b7d\n");
+        // A line break typed into a one-line sheet, then undone: the pass after the break began
+        // in the short line before it and folded on without comparing, past points that then
+        // vouched for levels written for the broken text, and the undo's pass stopped at one.
+        QTest::newRow("bootstrap one-line sheet, levels after an undone line break")
+            << "libjs-bootstrap/usr/share/javascript/bootstrap/css/bootstrap.min.css"
+            << QByteArray("insert 103656 0 1 1 0a454f543b0a\nreplace 1234 38 1 2 3c3c3c454f540a\n"
+                          "undo 1515 0 1 5 -\n");
     }
 
     void CorpusSequences()

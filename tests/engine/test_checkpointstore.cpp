@@ -240,6 +240,21 @@ private slots:
         QVERIFY(offer(store, 3 * interval + 2, "s" + std::to_string(3 * interval), 5 * interval));
     }
 
+    // A folder's pass that records nothing (begun in a short line) writes the levels after its
+    // start without comparing: the stale points there go, and a later pass cannot stop at one
+    // and keep levels written since for another text. Those before its start stay.
+    void aFolderPassRecordingNothingDropsWhatItPasses() {
+        CheckpointStore store(Kind::folder);
+        recordPass(store, 4);
+        store.TextChanged(10, 1, 0, 5 * interval);
+        store.BeginPass(2 * interval + 5, false);
+        store.EndPass(5 * interval);
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval + 1, 2 * interval + 1}));
+        QCOMPARE(staleness(store), (QList<bool>{true, true}));
+        store.BeginPass(0, true);
+        QVERIFY(!offer(store, 3 * interval + 1, "s" + std::to_string(3 * interval), 5 * interval));
+    }
+
     // Colouring asked for again from some position, not by an edit, drops every stale point and
     // the points after it (a lexer's from a margin before it). Styles that change drop the
     // stale points that lay in the changed styles, which could no longer let a pass stop.
