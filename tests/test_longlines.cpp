@@ -82,8 +82,10 @@ QString FirstDifference(const TColouring &a, const TColouring &b, const QByteArr
     return a.Levels.size() == b.Levels.size() ? QString() : QStringLiteral("line counts differ");
 }
 
-// Web text of the kinds that come as one long line, from pieces picked at random.
-enum class TKind { ScriptPage, PhpPage, Xml, Css };
+// Web text of the kinds that come as one long line, from pieces picked at random; and plain
+// text, where a whole line is one style: words, punctuation, tabs, and long stretches of letters
+// with no space (as encoded data has), where the engine splits a run at punctuation or anywhere.
+enum class TKind { ScriptPage, PhpPage, Xml, Css, Text };
 
 QByteArray Generate(TKind kind, qsizetype size, std::mt19937 &rng, int linesEvery)
 {
@@ -107,10 +109,16 @@ QByteArray Generate(TKind kind, qsizetype size, std::mt19937 &rng, int linesEver
         "@media screen and (max-width:600px){.a{display:none}}", "a[href^=\"http\"]{b:url(x.png)}",
         "/* note */", "p,li{font:12px/1.5 'A B',sans-serif}", "@import url(\"a.css\");",
         "div .e ~ span + i{z-index:-1}", "{", "}", ":", ";", "\"", "'", "/*", "*/", "é"};
+    static const char *const prose[] = {
+        "lorem ipsum ", "dolor, sit amet; ", "wide\tand\ttabbed ", "élan ", "x-y/z:w ",
+        "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk",
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        "WiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMi", " ", ".", "\t", "é"};
     const char *const *pieces = kind == TKind::Css ? css : kind == TKind::Xml ? xml
-                                : kind == TKind::PhpPage ? php : script;
+                                : kind == TKind::PhpPage ? php : kind == TKind::Text ? prose : script;
     const size_t count = kind == TKind::Css ? std::size(css) : kind == TKind::Xml ? std::size(xml)
-                         : kind == TKind::PhpPage ? std::size(php) : std::size(script);
+                         : kind == TKind::PhpPage ? std::size(php)
+                         : kind == TKind::Text ? std::size(prose) : std::size(script);
     QByteArray text = kind == TKind::ScriptPage ? "<!DOCTYPE html><html><head><script>"
                       : kind == TKind::Xml ? "<?xml version=\"1.0\"?><root>" : "";
     std::uniform_int_distribution<size_t> pick(0, count - 1);
@@ -321,6 +329,10 @@ private slots:
         QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
         QTest::newRow("php page, six lines of 200 KB") << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
         QTest::newRow("php page, six lines, proportional font") << php << int(TKind::PhpPage) << 1200000 << 200000 << 16u;
+        // Plain text: every line one style, split by the engine inside that one run.
+        const auto plain = QString::fromLatin1(LanguageName::Plain);
+        QTest::newRow("plain text, one line of 1 MB") << plain << int(TKind::Text) << 1000000 << 0 << 17u;
+        QTest::newRow("plain text, six lines, proportional font") << plain << int(TKind::Text) << 1200000 << 200000 << 18u;
     }
 
     void PaintsAsTheEngineBeforeDid()
