@@ -203,6 +203,42 @@ void Look(TScript &s, const TSciLangItem &language, bool proportional = false)
     s.Msg(S::SCI_SETTABWIDTH, 4);
 }
 
+// Runs the script here and in the engine before the patch, and compares every picture.
+void ComparePictures(const TScript &s, int pictures)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir().mkpath(dir.filePath(QStringLiteral("now")));
+    QDir().mkpath(dir.filePath(QStringLiteral("before")));
+    QByteArray now = s.Text, before = s.Text;
+    now.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("now"))) + '/');
+    before.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("before"))) + '/');
+    QsciScintillaBase engine;
+    ShowForPictures(engine);
+    QCOMPARE(RunPaintScript(engine, now), pictures);
+    const QString script = dir.filePath(QStringLiteral("script"));
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(before), before.size());
+    f.close();
+    QProcess reference;
+    reference.start(QStringLiteral(QUARN_REFERENCE_PAINT), {script});
+    QVERIFY(reference.waitForFinished(300000));
+    QVERIFY2(reference.exitCode() == 0, reference.readAllStandardError().constData());
+    for (int n = 0; n < pictures; ++n) {
+        const QString name = QString::number(n) + QStringLiteral(".png");
+        const QImage a(dir.filePath(QStringLiteral("now/") + name));
+        const QImage b(dir.filePath(QStringLiteral("before/") + name));
+        QVERIFY(!a.isNull() && !b.isNull());
+        if (a != b) {
+            dir.setAutoRemove(false);
+            QFAIL(qPrintable(QStringLiteral("picture %1 differs; both kept in %2")
+                                 .arg(n)
+                                 .arg(dir.path())));
+        }
+    }
+}
+
 } // namespace
 
 class TestLongLines : public QObject {
@@ -448,37 +484,37 @@ private slots:
             s.Picture(pictures++);
         }
 
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QDir().mkpath(dir.filePath(QStringLiteral("now")));
-        QDir().mkpath(dir.filePath(QStringLiteral("before")));
-        QByteArray now = s.Text, before = s.Text;
-        now.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("now"))) + '/');
-        before.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("before"))) + '/');
-        QsciScintillaBase engine;
-        ShowForPictures(engine);
-        QCOMPARE(RunPaintScript(engine, now), pictures);
-        const QString script = dir.filePath(QStringLiteral("script"));
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(before), before.size());
-        f.close();
-        QProcess reference;
-        reference.start(QStringLiteral(QUARN_REFERENCE_PAINT), {script});
-        QVERIFY(reference.waitForFinished(300000));
-        QVERIFY2(reference.exitCode() == 0, reference.readAllStandardError().constData());
-        for (int n = 0; n < pictures; ++n) {
-            const QString name = QString::number(n) + QStringLiteral(".png");
-            const QImage a(dir.filePath(QStringLiteral("now/") + name));
-            const QImage b(dir.filePath(QStringLiteral("before/") + name));
-            QVERIFY(!a.isNull() && !b.isNull());
-            if (a != b) {
-                dir.setAutoRemove(false);
-                QFAIL(qPrintable(QStringLiteral("picture %1 differs; both kept in %2")
-                                     .arg(n)
-                                     .arg(dir.path())));
+        ComparePictures(s, pictures);
+    }
+
+    // An edit inside a long run of plain text, measured in part to a point inside that run,
+    // then views past that point: in a proportional font, with no spaces, so that the run is
+    // split before punctuation, between letters that kern ("Y."): a wrong split shows there.
+    void EditInsideAMeasuredRunPaintsAsBefore()
+    {
+        const TSciLangItem *item = FindLanguage(QString::fromLatin1(LanguageName::Plain));
+        QVERIFY(item);
+        QByteArray text;
+        while (text.size() < 300000)
+            text += "AVATAR.To,WAVY;Tyre.LT-Vo.Yo,P.A.Wa-Ta,";
+        TScript s;
+        Look(s, *item, true);
+        s.String(S::SCI_SETTEXT, 0, text);
+        int pictures = 0;
+        for (const qsizetype at : {100000, 150000}) {
+            s.Msg(S::SCI_GOTOPOS, at);
+            s.Picture(pictures++);
+            for (const qsizetype edit : {at - 50, at + 1000, at - 3000}) {
+                s.String(S::SCI_INSERTTEXT, edit, "Ty");
+                s.Picture(pictures++);
+                for (const qsizetype ahead : {4400, 4700, 6000, 9000}) {
+                    s.Msg(S::SCI_GOTOPOS, at + ahead);
+                    s.Picture(pictures++);
+                }
+                s.Msg(S::SCI_GOTOPOS, at);
             }
         }
+        ComparePictures(s, pictures);
     }
 };
 
