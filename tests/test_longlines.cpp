@@ -82,8 +82,10 @@ QString FirstDifference(const TColouring &a, const TColouring &b, const QByteArr
     return a.Levels.size() == b.Levels.size() ? QString() : QStringLiteral("line counts differ");
 }
 
-// Web text of the kinds that come as one long line, from pieces picked at random.
-enum class TKind { ScriptPage, PhpPage, Xml, Css };
+// Web text of the kinds that come as one long line, from pieces picked at random; and plain
+// text, where a whole line is one style: words, punctuation, tabs, and long stretches of letters
+// with no space (as encoded data has), where the engine splits a run at punctuation or anywhere.
+enum class TKind { ScriptPage, PhpPage, Xml, Css, Text };
 
 QByteArray Generate(TKind kind, qsizetype size, std::mt19937 &rng, int linesEvery)
 {
@@ -107,10 +109,16 @@ QByteArray Generate(TKind kind, qsizetype size, std::mt19937 &rng, int linesEver
         "@media screen and (max-width:600px){.a{display:none}}", "a[href^=\"http\"]{b:url(x.png)}",
         "/* note */", "p,li{font:12px/1.5 'A B',sans-serif}", "@import url(\"a.css\");",
         "div .e ~ span + i{z-index:-1}", "{", "}", ":", ";", "\"", "'", "/*", "*/", "é"};
+    static const char *const prose[] = {
+        "lorem ipsum ", "dolor, sit amet; ", "wide\tand\ttabbed ", "élan ", "x-y/z:w ",
+        "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk",
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        "WiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMi", " ", ".", "\t", "é"};
     const char *const *pieces = kind == TKind::Css ? css : kind == TKind::Xml ? xml
-                                : kind == TKind::PhpPage ? php : script;
+                                : kind == TKind::PhpPage ? php : kind == TKind::Text ? prose : script;
     const size_t count = kind == TKind::Css ? std::size(css) : kind == TKind::Xml ? std::size(xml)
-                         : kind == TKind::PhpPage ? std::size(php) : std::size(script);
+                         : kind == TKind::PhpPage ? std::size(php)
+                         : kind == TKind::Text ? std::size(prose) : std::size(script);
     QByteArray text = kind == TKind::ScriptPage ? "<!DOCTYPE html><html><head><script>"
                       : kind == TKind::Xml ? "<?xml version=\"1.0\"?><root>" : "";
     std::uniform_int_distribution<size_t> pick(0, count - 1);
@@ -193,6 +201,42 @@ void Look(TScript &s, const TSciLangItem &language, bool proportional = false)
     s.Msg(S::SCI_SETCARETLINEBACK, 0xC0DCC0);
     s.Msg(S::SCI_SETMARGINWIDTHN, 0, 48);
     s.Msg(S::SCI_SETTABWIDTH, 4);
+}
+
+// Runs the script here and in the engine before the patch, and compares every picture.
+void ComparePictures(const TScript &s, int pictures)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir().mkpath(dir.filePath(QStringLiteral("now")));
+    QDir().mkpath(dir.filePath(QStringLiteral("before")));
+    QByteArray now = s.Text, before = s.Text;
+    now.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("now"))) + '/');
+    before.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("before"))) + '/');
+    QsciScintillaBase engine;
+    ShowForPictures(engine);
+    QCOMPARE(RunPaintScript(engine, now), pictures);
+    const QString script = dir.filePath(QStringLiteral("script"));
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(before), before.size());
+    f.close();
+    QProcess reference;
+    reference.start(QStringLiteral(QUARN_REFERENCE_PAINT), {script});
+    QVERIFY(reference.waitForFinished(300000));
+    QVERIFY2(reference.exitCode() == 0, reference.readAllStandardError().constData());
+    for (int n = 0; n < pictures; ++n) {
+        const QString name = QString::number(n) + QStringLiteral(".png");
+        const QImage a(dir.filePath(QStringLiteral("now/") + name));
+        const QImage b(dir.filePath(QStringLiteral("before/") + name));
+        QVERIFY(!a.isNull() && !b.isNull());
+        if (a != b) {
+            dir.setAutoRemove(false);
+            QFAIL(qPrintable(QStringLiteral("picture %1 differs; both kept in %2")
+                                 .arg(n)
+                                 .arg(dir.path())));
+        }
+    }
 }
 
 } // namespace
@@ -321,6 +365,10 @@ private slots:
         QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
         QTest::newRow("php page, six lines of 200 KB") << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
         QTest::newRow("php page, six lines, proportional font") << php << int(TKind::PhpPage) << 1200000 << 200000 << 16u;
+        // Plain text: every line one style, split by the engine inside that one run.
+        const auto plain = QString::fromLatin1(LanguageName::Plain);
+        QTest::newRow("plain text, one line of 1 MB") << plain << int(TKind::Text) << 1000000 << 0 << 17u;
+        QTest::newRow("plain text, six lines, proportional font") << plain << int(TKind::Text) << 1200000 << 200000 << 18u;
     }
 
     void PaintsAsTheEngineBeforeDid()
@@ -436,37 +484,37 @@ private slots:
             s.Picture(pictures++);
         }
 
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QDir().mkpath(dir.filePath(QStringLiteral("now")));
-        QDir().mkpath(dir.filePath(QStringLiteral("before")));
-        QByteArray now = s.Text, before = s.Text;
-        now.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("now"))) + '/');
-        before.replace("G @/", "G " + QFile::encodeName(dir.filePath(QStringLiteral("before"))) + '/');
-        QsciScintillaBase engine;
-        ShowForPictures(engine);
-        QCOMPARE(RunPaintScript(engine, now), pictures);
-        const QString script = dir.filePath(QStringLiteral("script"));
-        QFile f(script);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(before), before.size());
-        f.close();
-        QProcess reference;
-        reference.start(QStringLiteral(QUARN_REFERENCE_PAINT), {script});
-        QVERIFY(reference.waitForFinished(300000));
-        QVERIFY2(reference.exitCode() == 0, reference.readAllStandardError().constData());
-        for (int n = 0; n < pictures; ++n) {
-            const QString name = QString::number(n) + QStringLiteral(".png");
-            const QImage a(dir.filePath(QStringLiteral("now/") + name));
-            const QImage b(dir.filePath(QStringLiteral("before/") + name));
-            QVERIFY(!a.isNull() && !b.isNull());
-            if (a != b) {
-                dir.setAutoRemove(false);
-                QFAIL(qPrintable(QStringLiteral("picture %1 differs; both kept in %2")
-                                     .arg(n)
-                                     .arg(dir.path())));
+        ComparePictures(s, pictures);
+    }
+
+    // An edit inside a long run of plain text, measured in part to a point inside that run,
+    // then views past that point: in a proportional font, with no spaces, so that the run is
+    // split before punctuation, between letters that kern ("Y."): a wrong split shows there.
+    void EditInsideAMeasuredRunPaintsAsBefore()
+    {
+        const TSciLangItem *item = FindLanguage(QString::fromLatin1(LanguageName::Plain));
+        QVERIFY(item);
+        QByteArray text;
+        while (text.size() < 300000)
+            text += "AVATAR.To,WAVY;Tyre.LT-Vo.Yo,P.A.Wa-Ta,";
+        TScript s;
+        Look(s, *item, true);
+        s.String(S::SCI_SETTEXT, 0, text);
+        int pictures = 0;
+        for (const qsizetype at : {100000, 150000}) {
+            s.Msg(S::SCI_GOTOPOS, at);
+            s.Picture(pictures++);
+            for (const qsizetype edit : {at - 50, at + 1000, at - 3000}) {
+                s.String(S::SCI_INSERTTEXT, edit, "Ty");
+                s.Picture(pictures++);
+                for (const qsizetype ahead : {4400, 4700, 6000, 9000}) {
+                    s.Msg(S::SCI_GOTOPOS, at + ahead);
+                    s.Picture(pictures++);
+                }
+                s.Msg(S::SCI_GOTOPOS, at);
             }
         }
+        ComparePictures(s, pictures);
     }
 };
 
