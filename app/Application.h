@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/TQtPrompts.h"
 #include "app/Services.h"
+#include "app/TQtPrompts.h"
 #include "help/TQtDesktop.h"
 
 class QWidget;

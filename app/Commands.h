@@ -28,7 +28,6 @@ struct TCommand {
     TfMainHandler Handler;
 };
 
-
 // A menu item that is bound to no command: it has its own click handler, or none (choosing it
 // then only closes the menu), and no picture.
 struct TPlainItem {
@@ -38,7 +37,6 @@ struct TPlainItem {
     std::optional<QKeyCombination> ShortCut;
     TfMainHandler Click;
 };
-
 
 // The text an item shows when the mouse rests on it: the hint, or else the caption without
 // its accelerator mark, then the shortcut in parentheses when there is one.

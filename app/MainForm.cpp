@@ -59,8 +59,8 @@ TfMain::TfMain(const TServices &services, QWidget *parent)
     sMain->OnModified = [this](QObject *sender, int position, int modificationType,
                                const char *text, int len, int linesAdded, int line,
                                int foldLevelNow, int foldLevelPrev) {
-        sMainModified(sender, position, modificationType, text, len, linesAdded, line,
-                      foldLevelNow, foldLevelPrev);
+        sMainModified(sender, position, modificationType, text, len, linesAdded, line, foldLevelNow,
+                      foldLevelPrev);
     };
     sdtMain->OnChange = [this] { sdtMainChange(sdtMain); };
     // Keys and mouse actions the editor handles itself meet the same error box as commands.
@@ -164,8 +164,8 @@ void TfMain::SetApplicationTitle(const QString &title)
 
 void TfMain::UpdateCaption(const QString &fileName)
 {
-    const QString caption = FileNamePart(fileName) +
-                            QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
+    const QString caption =
+        FileNamePart(fileName) + QStringLiteral(" - ") + QLatin1String(ApplicationTitle);
     // Qt takes "[*]" in a title for its unsaved-changes mark and drops it; doubled, it shows as
     // it stands, so a file named x[*]y.txt keeps its name in the caption.
     setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
@@ -252,33 +252,72 @@ void TfMain::sdtMainChange(QObject *)
     FDocuments->TabChanged();
 }
 
-void TfMain::aNewExecute(QObject *) { Run([this] { FFileCommands->New(); }, aNew); }
-void TfMain::aOpenExecute(QObject *) { Run([this] { FFileCommands->Open(); }, aOpen); }
-void TfMain::aSaveExecute(QObject *) { Run([this] { FFileCommands->Save(); }, aSave); }
-void TfMain::aSaveAsExecute(QObject *) { Run([this] { FFileCommands->SaveAs(); }, aSaveAs); }
-void TfMain::aCloseExecute(QObject *) { Run([this] { FFileCommands->Close(); }, aClose); }
-void TfMain::aExitExecute(QObject *) { Run([this] { FFileCommands->Exit(); }, aExit); }
+void TfMain::aNewExecute(QObject *)
+{
+    Run([this] { FFileCommands->New(); }, aNew);
+}
+void TfMain::aOpenExecute(QObject *)
+{
+    Run([this] { FFileCommands->Open(); }, aOpen);
+}
+void TfMain::aSaveExecute(QObject *)
+{
+    Run([this] { FFileCommands->Save(); }, aSave);
+}
+void TfMain::aSaveAsExecute(QObject *)
+{
+    Run([this] { FFileCommands->SaveAs(); }, aSaveAs);
+}
+void TfMain::aCloseExecute(QObject *)
+{
+    Run([this] { FFileCommands->Close(); }, aClose);
+}
+void TfMain::aExitExecute(QObject *)
+{
+    Run([this] { FFileCommands->Exit(); }, aExit);
+}
 void TfMain::aPreviousExecute(QObject *)
 {
     Run([this] { FDocuments->Previous(); }, aPrevious);
 }
-void TfMain::aNextExecute(QObject *) { Run([this] { FDocuments->Next(); }, aNext); }
-void TfMain::aUndoExecute(QObject *) { Run([this] { sMain->Undo(); }, aUndo); }
-void TfMain::aRedoExecute(QObject *) { Run([this] { sMain->Redo(); }, aRedo); }
-void TfMain::aCutExecute(QObject *) { Run([this] { sMain->Cut(); }, aCut); }
-void TfMain::aCopyExecute(QObject *) { Run([this] { sMain->Copy(); }, aCopy); }
-void TfMain::aPasteExecute(QObject *) { Run([this] { sMain->Paste(); }, aPaste); }
+void TfMain::aNextExecute(QObject *)
+{
+    Run([this] { FDocuments->Next(); }, aNext);
+}
+void TfMain::aUndoExecute(QObject *)
+{
+    Run([this] { sMain->Undo(); }, aUndo);
+}
+void TfMain::aRedoExecute(QObject *)
+{
+    Run([this] { sMain->Redo(); }, aRedo);
+}
+void TfMain::aCutExecute(QObject *)
+{
+    Run([this] { sMain->Cut(); }, aCut);
+}
+void TfMain::aCopyExecute(QObject *)
+{
+    Run([this] { sMain->Copy(); }, aCopy);
+}
+void TfMain::aPasteExecute(QObject *)
+{
+    Run([this] { sMain->Paste(); }, aPaste);
+}
 void TfMain::aHighlightPHPExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Php)); }, aHighlightPHP);
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Php)); },
+        aHighlightPHP);
 }
 void TfMain::aHighlightCSSExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Css)); }, aHighlightCSS);
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Css)); },
+        aHighlightCSS);
 }
 void TfMain::aHighlightNoneExecute(QObject *)
 {
-    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Plain)); }, aHighlightNone);
+    Run([this] { sMain->SetSelectedLanguage(QString::fromLatin1(LanguageName::Plain)); },
+        aHighlightNone);
 }
 
 void TfMain::TBXItem36Click(QObject *)
@@ -293,7 +332,8 @@ void TfMain::manPHPClick(QObject *)
 
 void TfMain::manMySQLClick(QObject *)
 {
-    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); }, manMySQL);
+    Run([this] { OpenManual(*FServices.Desktop, FServices.ExecutableDir, MySQLManualFile); },
+        manMySQL);
 }
 
 void TfMain::sMainUriDropped(QObject *sender, const QUrl &uri)

@@ -7,7 +7,21 @@
 // toolbars at 24, so an index means the same picture wherever it appears.
 // The drawings by the index the command table and the menus give them (app/pictures/NAME.svg).
 namespace TPicture {
-enum : int { Previous, Next, Copy, Cut, Book, New, Open, Paste, Print, Redo, Save, Undo, Highlighter };
+enum : int {
+    Previous,
+    Next,
+    Copy,
+    Cut,
+    Book,
+    New,
+    Open,
+    Paste,
+    Print,
+    Redo,
+    Save,
+    Undo,
+    Highlighter
+};
 } // namespace TPicture
 constexpr int PictureCount = TPicture::Highlighter + 1;
 constexpr int SmallPictureSize = 16;

@@ -11,6 +11,6 @@ class IDesktop;
 struct TServices {
     IPrompts *Prompts = nullptr;
     IDesktop *Desktop = nullptr;
-    QString ExecutableDir;   // where the manuals are looked for
-    QStringList Arguments;   // the command line without the program's own name
+    QString ExecutableDir; // where the manuals are looked for
+    QStringList Arguments; // the command line without the program's own name
 };

@@ -36,7 +36,7 @@ TCloseOnTerminate::TCloseOnTerminate(QWidget *window, std::function<bool()> clos
     : FWindow(window), FClosing(std::move(closing))
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0)
-        return;   // without the pair, the signals keep ending the program at once
+        return; // without the pair, the signals keep ending the program at once
     FNotifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TCloseOnTerminate::Arrived);
     FWait = new QTimer(this);

@@ -13,8 +13,8 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeDatabase>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 
@@ -132,11 +132,11 @@ private:
     {
         if (QCompleter *completer = FEdit.completer())
             completer->popup()->hide();
-        const std::unique_ptr<QMessageBox> box = BuildMessageBox(
-            {QStringLiteral("Error"),
-             QStringLiteral("The folder \"%1\" does not answer.").arg(folder), TMsgIcon::Error,
-             TMsgButtons::Ok},
-            &FDialog);
+        const std::unique_ptr<QMessageBox> box =
+            BuildMessageBox({QStringLiteral("Error"),
+                             QStringLiteral("The folder \"%1\" does not answer.").arg(folder),
+                             TMsgIcon::Error, TMsgButtons::Ok},
+                            &FDialog);
         box->exec();
     }
 
@@ -300,10 +300,18 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const TMessageBox &box, QWidget *ow
     qt->setTextFormat(Qt::PlainText);
     qt->setText(box.Text);
     switch (box.Icon) {
-    case TMsgIcon::Information: qt->setIcon(QMessageBox::Information); break;
-    case TMsgIcon::Question: qt->setIcon(QMessageBox::Question); break;
-    case TMsgIcon::Warning: qt->setIcon(QMessageBox::Warning); break;
-    case TMsgIcon::Error: qt->setIcon(QMessageBox::Critical); break;
+    case TMsgIcon::Information:
+        qt->setIcon(QMessageBox::Information);
+        break;
+    case TMsgIcon::Question:
+        qt->setIcon(QMessageBox::Question);
+        break;
+    case TMsgIcon::Warning:
+        qt->setIcon(QMessageBox::Warning);
+        break;
+    case TMsgIcon::Error:
+        qt->setIcon(QMessageBox::Critical);
+        break;
     }
     if (box.Buttons == TMsgButtons::Ok) {
         QPushButton *ok = qt->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -328,11 +336,14 @@ TMsgAnswer AnswerOf(const QMessageBox &qt, const TMessageBox &box)
     if (!clicked)
         return TMsgAnswer::Other;
     switch (qt.buttonRole(clicked)) {
-    case QMessageBox::YesRole: return TMsgAnswer::Yes;
-    case QMessageBox::NoRole: return TMsgAnswer::No;
+    case QMessageBox::YesRole:
+        return TMsgAnswer::Yes;
+    case QMessageBox::NoRole:
+        return TMsgAnswer::No;
     case QMessageBox::AcceptRole:
         return box.Buttons == TMsgButtons::Ok ? TMsgAnswer::Ok : TMsgAnswer::Other;
-    default: return TMsgAnswer::Other;
+    default:
+        return TMsgAnswer::Other;
     }
 }
 

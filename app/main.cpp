@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Application.h"
+#include "app/MainForm.h"
 #include "app/TCloseOnTerminate.h"
 #include "app/TCommandLine.h"
 #include "app/TDisplayCheck.h"
-#include "app/MainForm.h"
 
 #include <QApplication>
 

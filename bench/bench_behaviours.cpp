@@ -28,17 +28,24 @@ double MicrosecondsSince(TClock::time_point start)
 QByteArray Block(int n)
 {
     const QByteArray id = QByteArray::number(n);
-    return "<div class=\"item" + id + "\">\r\n"
+    return "<div class=\"item" + id +
+           "\">\r\n"
            "<?php\r\n"
-           "function f" + id + "($a, $b) {\r\n"
+           "function f" +
+           id +
+           "($a, $b) {\r\n"
            "\tif ($a > $b) {\r\n"
            "\t\tfor ($i = 0; $i < $a; $i++) {\r\n"
-           "\t\t\techo \"<p>\" . ($i * " + id + ") . \"</p>\";\r\n"
+           "\t\t\techo \"<p>\" . ($i * " +
+           id +
+           ") . \"</p>\";\r\n"
            "\t\t}\r\n"
            "\t} else {\r\n"
            "\t\twhile ($b--) { $a += ($b * 2); }\r\n"
            "\t}\r\n"
-           "\treturn array($a, $b, '" + id + "');\r\n"
+           "\treturn array($a, $b, '" +
+           id +
+           "');\r\n"
            "}\r\n"
            "?>\r\n"
            "</div>\r\n";

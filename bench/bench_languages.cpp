@@ -4,8 +4,8 @@
 //   bench_languages [repetitions]
 
 #include "app/MainForm.h"
-#include "documents/TFileCommands.h"
 #include "documents/Prompts.h"
+#include "documents/TFileCommands.h"
 #include "editor/TSciColouring.h"
 #include "editor/TSciDocumentTabControl.h"
 #include "editor/TScintilla.h"

@@ -43,9 +43,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -456,10 +456,10 @@ void MeasureTyping(const TFiles &files, int mb, bool accessible, int rounds)
             if (keys[k].Key == Qt::Key_ParenLeft)
                 closed = closed && w.Send(S::SCI_GETCHARAT, static_cast<uptr_t>(caret)) == ')';
             if (keys[k].Key == Qt::Key_Return)
-                indented = indented && w.Send(S::SCI_GETLINEINDENTATION,
-                                              static_cast<uptr_t>(w.Send(
-                                                  S::SCI_LINEFROMPOSITION,
-                                                  static_cast<uptr_t>(caret)))) > 0;
+                indented =
+                    indented && w.Send(S::SCI_GETLINEINDENTATION,
+                                       static_cast<uptr_t>(w.Send(S::SCI_LINEFROMPOSITION,
+                                                                  static_cast<uptr_t>(caret)))) > 0;
             Settle();
             TypeKey(&engine.Engine(), keys[k].Key, text, {}, bare[k]);
             Settle();
@@ -478,10 +478,10 @@ void MeasureTyping(const TFiles &files, int mb, bool accessible, int rounds)
         TimeMs([&] { engine.Send(S::SCI_BRACEMATCH, static_cast<uptr_t>(bareBrace)); });
     SetAccessibilityActive(false);
     const std::string where = Label("at end,", mb) + (accessible ? ", a11y on" : ", a11y off");
-    Note("typing " + where + ": auto-close " + (closed ? "seen" : "NOT seen") +
-         ", auto-indent " + (indented ? "seen" : "NOT seen") + "; " +
-         std::to_string(charAdded) + " SCN_CHARADDED and " + std::to_string(updateUI) +
-         " SCN_UPDATEUI for " + std::to_string(KeyCount * rounds) + " keys");
+    Note("typing " + where + ": auto-close " + (closed ? "seen" : "NOT seen") + ", auto-indent " +
+         (indented ? "seen" : "NOT seen") + "; " + std::to_string(charAdded) +
+         " SCN_CHARADDED and " + std::to_string(updateUI) + " SCN_UPDATEUI for " +
+         std::to_string(KeyCount * rounds) + " keys");
     std::vector<double> paint, barePaint;
     for (int k = 0; k < KeyCount; ++k) {
         AddRow("(4) key " + where + ": " + keys[k].Name + ", handling", Median(program[k].Handled),
@@ -513,8 +513,9 @@ void MeasureFirstKey(const TFiles &files, int mb)
             w.Send(S::SCI_DOCUMENTEND);
             w.Editor().viewport()->repaint();
             Settle();
-            TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
-                    [&w] { w.Editor().Behaviours().UpdateUI(); }, p);
+            TypeKey(
+                &w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                [&w] { w.Editor().Behaviours().UpdateUI(); }, p);
             w.Check("typing the first key");
         }
         {
@@ -551,8 +552,8 @@ void MeasureFoldAll(TProgram &w, TBareEngine &engine)
 
     const double bareClose =
         TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_CONTRACT); });
-    const sptr_t bareClosed =
-        engine.Send(S::SCI_VISIBLEFROMDOCLINE, static_cast<uptr_t>(engine.Send(S::SCI_GETLINECOUNT)));
+    const sptr_t bareClosed = engine.Send(S::SCI_VISIBLEFROMDOCLINE,
+                                          static_cast<uptr_t>(engine.Send(S::SCI_GETLINECOUNT)));
     const double bareOpen = TimeMs([&] { engine.Send(S::SCI_FOLDALL, S::SC_FOLDACTION_EXPAND); });
     if (bareClosed != shownClosed)
         Note("fold all, 10 MB: the bare engine shows " + std::to_string(bareClosed) +
@@ -577,9 +578,10 @@ QByteArray OneLineXml(qint64 size)
 {
     QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><export>";
     for (int i = 0; bytes.size() < size; ++i)
-        bytes += "<record id=\"" + QByteArray::number(i) + "\" kind='k" + QByteArray::number(i % 7) +
-                 "'><name>Item " + QByteArray::number(i) + "</name><!-- c --><data><![CDATA[a<b&c]]>" +
-                 "</data><value unit=\"mm\">" + QByteArray::number(i * 37 % 1000) + "</value></record>";
+        bytes += "<record id=\"" + QByteArray::number(i) + "\" kind='k" +
+                 QByteArray::number(i % 7) + "'><name>Item " + QByteArray::number(i) +
+                 "</name><!-- c --><data><![CDATA[a<b&c]]>" + "</data><value unit=\"mm\">" +
+                 QByteArray::number(i * 37 % 1000) + "</value></record>";
     bytes.truncate(size);
     return bytes;
 }
@@ -588,18 +590,21 @@ QByteArray OneLineScriptPage(qint64 size)
 {
     QByteArray bytes = "<!DOCTYPE html><html><head><title>x</title><script>";
     for (int i = 0; bytes.size() < size; ++i)
-        bytes += "var f" + QByteArray::number(i) + "=function(a,b){if(a>b){return a-b;}return [a,b,'s" +
-                 QByteArray::number(i % 97) + "'];};";
+        bytes += "var f" + QByteArray::number(i) +
+                 "=function(a,b){if(a>b){return a-b;}return [a,b,'s" + QByteArray::number(i % 97) +
+                 "'];};";
     bytes.truncate(size);
     return bytes;
 }
 
 // Keys "x" typed into the program and into the bare engine in turn, each with its paint.
-void TypeXSideBySide(TProgram &w, TBareEngine &engine, int keys, TKeyTimes &program, TKeyTimes &bare)
+void TypeXSideBySide(TProgram &w, TBareEngine &engine, int keys, TKeyTimes &program,
+                     TKeyTimes &bare)
 {
     for (int i = 0; i < keys; ++i) {
-        TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
-                [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
+        TypeKey(
+            &w.Editor(), Qt::Key_X, QStringLiteral("x"),
+            [&w] { w.Editor().Behaviours().UpdateUI(); }, program);
         Settle();
         TypeKey(&engine.Engine(), Qt::Key_X, QStringLiteral("x"), {}, bare);
         Settle();
@@ -619,8 +624,9 @@ void MeasureOneLineOpen(const QString &path, const char *language, const std::st
             program.push_back(TimeMs([&] {
                 w.Open(path);
                 w.Editor().viewport()->repaint();
-                TypeKey(&w.Editor(), Qt::Key_X, QStringLiteral("x"),
-                        [&w] { w.Editor().Behaviours().UpdateUI(); }, unused);
+                TypeKey(
+                    &w.Editor(), Qt::Key_X, QStringLiteral("x"),
+                    [&w] { w.Editor().Behaviours().UpdateUI(); }, unused);
             }));
             w.Check("opening a one-line file");
         };
@@ -773,10 +779,10 @@ void MeasureScrollingLongLines(const QString &path, const char *language, const 
         Settle();
     }
     w.Check("scrolling through long lines");
-    AddRow("(9) " + label + ": Page Down/Up, handling", Median(program.Handled), Median(bare.Handled),
-           "ms", TTargetKind::FigureAtMost, 10.0);
-    AddRow("(9) " + label + ": Page Down/Up, its paint", Median(program.Painted), Median(bare.Painted),
-           "ms", TTargetKind::FigureAtMost, 10.0);
+    AddRow("(9) " + label + ": Page Down/Up, handling", Median(program.Handled),
+           Median(bare.Handled), "ms", TTargetKind::FigureAtMost, 10.0);
+    AddRow("(9) " + label + ": Page Down/Up, its paint", Median(program.Painted),
+           Median(bare.Painted), "ms", TTargetKind::FigureAtMost, 10.0);
     AddRow("(9) " + label + ": a screen to the right, handling", Median(programRight.Handled),
            Median(bareRight.Handled), "ms", TTargetKind::FigureAtMost, 10.0);
     AddRow("(9) " + label + ": a screen to the right, its paint", Median(programRight.Painted),
@@ -808,11 +814,11 @@ void MeasureMemory(const std::string &self, const TFiles &files, int mb)
              Format("%.1f", empty / MB) + " MB, with " + std::to_string(mb) + " MB open " +
              Format("%.1f", loaded / MB) + " MB; bare engine " + Format("%.1f", bareEmpty / MB) +
              " MB and " + Format("%.1f", bareLoaded / MB) + " MB");
-        AddRow(Label(("(6) peak memory above empty, B/file B, " + std::string(c.Kind) + ",")
-                         .c_str(),
-                     mb),
-               (loaded - empty) / size, (bareLoaded - bareEmpty) / size, "B/B",
-               TTargetKind::FigureAtMost, 2.5);
+        AddRow(
+            Label(("(6) peak memory above empty, B/file B, " + std::string(c.Kind) + ",").c_str(),
+                  mb),
+            (loaded - empty) / size, (bareLoaded - bareEmpty) / size, "B/B",
+            TTargetKind::FigureAtMost, 2.5);
     }
 }
 
@@ -909,8 +915,9 @@ int main(int argc, char *argv[])
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         } else {
-            std::fprintf(stderr, "usage: bench_perf [--quick] [--wall] [--dir DIR] "
-                                 "[--only startup,memory,open,text,typing,oneline,manylines,switch]\n");
+            std::fprintf(stderr,
+                         "usage: bench_perf [--quick] [--wall] [--dir DIR] "
+                         "[--only startup,memory,open,text,typing,oneline,manylines,switch]\n");
             return 2;
         }
     }
@@ -1007,7 +1014,8 @@ int main(int argc, char *argv[])
         WriteFile(six, LongLines(6, MB / 2, true), false);
         WriteFile(fiftyText, LongLines(50, MB, false), false);
         WriteFile(fiftyPhp, LongLines(50, MB, true), false);
-        MeasureKeysAmongLongLines(font, 6, "1 MB array line, then 500 KB: key at the end of the first", 5);
+        MeasureKeysAmongLongLines(font, 6,
+                                  "1 MB array line, then 500 KB: key at the end of the first", 5);
         MeasureKeysAmongLongLines(six, 4, "six lines of 500 KB: key at the end of the fourth", 5);
         MeasureScrollingLongLines(fiftyText, "null", "50 lines of 1 MB, .txt", 5);
         MeasureScrollingLongLines(fiftyPhp, "PHP", "50 lines of 1 MB, .php", 5);

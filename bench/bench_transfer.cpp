@@ -20,9 +20,9 @@
 //   bench_transfer [directory]     (files are made in a temporary directory by default)
 #include "documents/TDocumentTabSync.h"
 #include "documents/TFileCommands.h"
-#include "editor/files/TFileIdentity.h"
 #include "editor/TSciStreamDefault.h"
 #include "editor/TScintilla.h"
+#include "editor/files/TFileIdentity.h"
 #include "perf_report.h"
 #include "perf_subjects.h"
 
@@ -85,7 +85,8 @@ double HashAsTransferredMs(const QByteArray &bytes, std::vector<char> &buffer)
     TContentHash hash;
     double ms = 0;
     for (qsizetype at = 0; at < bytes.size(); at += qsizetype(buffer.size())) {
-        const auto n = static_cast<std::size_t>(std::min<qsizetype>(qsizetype(buffer.size()), bytes.size() - at));
+        const auto n = static_cast<std::size_t>(
+            std::min<qsizetype>(qsizetype(buffer.size()), bytes.size() - at));
         std::memcpy(buffer.data(), bytes.constData() + at, n);
         ms += TimeMs([&] { hash.Add(buffer.data(), n); });
     }
@@ -108,8 +109,8 @@ void Touch(const QByteArray &path)
 std::vector<double> LoadTable(const QString &dir)
 {
     std::printf("%-6s %10s %10s %10s %7s %7s %10s %10s %7s %8s %8s %8s\n", "size", "load ms",
-                "bare ms", "read ms", "ld/bare", "ld/read", "save ms", "write ms", "sv/wr", "hash ms",
-                "+hash ld", "+hash sv");
+                "bare ms", "read ms", "ld/bare", "ld/read", "save ms", "write ms", "sv/wr",
+                "hash ms", "+hash ld", "+hash sv");
     std::vector<double> hashes;
     for (const int mb : Sizes) {
         const QByteArray content = MakeContent(qint64(mb) * 1024 * 1024);
@@ -129,7 +130,8 @@ std::vector<double> LoadTable(const QString &dir)
             QsciScintillaBase engine;
             engine.SendScintilla(S::SCI_SETMODEVENTMASK, 0UL);
             bare.push_back(TimeMs([&] {
-                engine.SendScintilla(S::SCI_ALLOCATE, static_cast<unsigned long>(content.size() + 1));
+                engine.SendScintilla(S::SCI_ALLOCATE,
+                                     static_cast<unsigned long>(content.size() + 1));
                 engine.SendScintilla(S::SCI_ADDTEXT, static_cast<unsigned long>(content.size()),
                                      content.constData());
             }));
@@ -140,8 +142,9 @@ std::vector<double> LoadTable(const QString &dir)
         const double l = Median(load), b = Median(bare), r = Median(read), s = Median(save),
                      w = Median(write), h = Median(hash);
         hashes.push_back(h);
-        std::printf("%3d MB %10.1f %10.1f %10.1f %7.2f %7.2f %10.1f %10.1f %7.2f %8.2f %7.1f%% %7.1f%%\n",
-                    mb, l, b, r, l / b, l / r, s, w, s / w, h, 100 * h / (l - h), 100 * h / (s - h));
+        std::printf(
+            "%3d MB %10.1f %10.1f %10.1f %7.2f %7.2f %10.1f %10.1f %7.2f %8.2f %7.1f%% %7.1f%%\n",
+            mb, l, b, r, l / b, l / r, s, w, s / w, h, 100 * h / (l - h), 100 * h / (s - h));
         QFile::remove(path);
         QFile::remove(QFile::decodeName(out));
     }
@@ -178,7 +181,8 @@ void OpenAndSaveTable(const QString &dir, const std::vector<double> &hashes)
             };
             TFileIdentity otherIdentity;
             const auto direct = [&] {
-                plain.push_back(TimeWallMs([&] { otherIdentity = program.Editor().SaveDocumentFile(other); }));
+                plain.push_back(
+                    TimeWallMs([&] { otherIdentity = program.Editor().SaveDocumentFile(other); }));
             };
             if (run % 2 == 0) {
                 viaCommand();
@@ -188,9 +192,11 @@ void OpenAndSaveTable(const QString &dir, const std::vector<double> &hashes)
                 viaCommand();
             }
             volatile bool changed = false;
-            check.push_back(TimeWallMs([&] { changed = ChangedOnDisk(path, documents.Current().Disk); }));
+            check.push_back(
+                TimeWallMs([&] { changed = ChangedOnDisk(path, documents.Current().Disk); }));
             Touch(QFile::encodeName(other));
-            touched.push_back(TimeWallMs([&] { changed = changed || ChangedOnDisk(other, otherIdentity); }));
+            touched.push_back(
+                TimeWallMs([&] { changed = changed || ChangedOnDisk(other, otherIdentity); }));
             if (changed) {
                 std::fprintf(stderr, "bench_transfer: an unchanged file counts as changed\n");
                 std::exit(2);

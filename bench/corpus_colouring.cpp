@@ -63,7 +63,8 @@ int main(int argc, char **argv)
         const TSciLangItem *item = FindLanguage(QString::fromLatin1(language->second));
         qint64 best = -1;
         for (int r = 0; r < repetitions; ++r) {
-            engine.SendScintilla(S::SCI_SETLEXERLANGUAGE, static_cast<unsigned long>(0), item->Lexer);
+            engine.SendScintilla(S::SCI_SETLEXERLANGUAGE, static_cast<unsigned long>(0),
+                                 item->Lexer);
             for (const TSciProperty &p : FoldProperties)
                 engine.SendScintilla(S::SCI_SETPROPERTY, p.Key, p.Value);
             for (const TSciProperty &p : item->Properties)
@@ -72,7 +73,8 @@ int main(int argc, char **argv)
                 QByteArray words;
                 for (const char *word : list.Keywords)
                     words += (words.isEmpty() ? "" : " ") + QByteArray(word);
-                engine.SendScintilla(S::SCI_SETKEYWORDS, static_cast<unsigned long>(list.KeywordListNumber),
+                engine.SendScintilla(S::SCI_SETKEYWORDS,
+                                     static_cast<unsigned long>(list.KeywordListNumber),
                                      words.constData());
             }
             engine.SendScintilla(S::SCI_SETTEXT, static_cast<unsigned long>(0), text.constData());
@@ -89,7 +91,9 @@ int main(int argc, char **argv)
     }
     std::printf("%-6s %7s %12s %10s\n", "ext", "files", "bytes", "MB/s");
     for (const auto &[ext, t] : totals)
-        std::printf("%-6s %7d %12lld %10.1f\n", qPrintable(ext), t.Files,
-                    static_cast<long long>(t.Bytes), t.Nanoseconds ? static_cast<double>(t.Bytes) * 1e3 / static_cast<double>(t.Nanoseconds) : 0.0);
+        std::printf(
+            "%-6s %7d %12lld %10.1f\n", qPrintable(ext), t.Files, static_cast<long long>(t.Bytes),
+            t.Nanoseconds ? static_cast<double>(t.Bytes) * 1e3 / static_cast<double>(t.Nanoseconds)
+                          : 0.0);
     return 0;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program with transparent huge pages switched off for its process (inherited across
 // exec): what huge pages cost or save, where the system gives them, is the difference of two
-// starts, one through this launcher. The process keeps its id, so a benchmark watching it sees the program itself.
+// starts, one through this launcher. The process keeps its id, so a benchmark watching it sees the
+// program itself.
 //   no_thp PROGRAM [ARGUMENT...]
 #include <sys/prctl.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 
 // One open document as the program sees it.
 struct oFile {
-    QString FileName;   // full path, or "Untitled"
+    QString FileName; // full path, or "Untitled"
     bool IsUntitled = true;
     bool Modified = false;
     TFileIdentity Disk; // the file as last loaded or saved here: another program's change shows

@@ -7,10 +7,10 @@
 // What a file dialog is given and what it keeps between uses.
 struct TFileDialog {
     QString Title;
-    QStringList Filters;        // "Name (pattern)", in order
-    QString DefaultExt;         // without the dot; empty: none
-    int FilterIndex = 1;        // 1-based
-    QString FileName;           // in: where the dialog starts; out: the chosen path
+    QStringList Filters; // "Name (pattern)", in order
+    QString DefaultExt;  // without the dot; empty: none
+    int FilterIndex = 1; // 1-based
+    QString FileName;    // in: where the dialog starts; out: the chosen path
     bool ForSave = false;
     bool ConfirmOverwrite = false;
 };

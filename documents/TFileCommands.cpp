@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents/TFileCommands.h"
 
-#include "documents/TDocumentTabSync.h"
 #include "documents/FileDialogs.h"
-#include "editor/files/Files.h"
+#include "documents/TDocumentTabSync.h"
 #include "editor/FileNamePart.h"
 #include "editor/HighlighterSelection.h"
 #include "editor/LanguageDefinition.h"
 #include "editor/TSciDocumentTabControl.h"
+#include "editor/files/Files.h"
 
 #include <cerrno>
 
@@ -76,11 +76,12 @@ void TFileCommands::OpenDocument(const QString &path)
 void TFileCommands::TellLeftCopies(const QString &path)
 {
     for (const QString &copy : TFileWriter::AccountForLeftCopies(path))
-        FPrompts.Show({QStringLiteral("Warning"),
-                       QStringLiteral("A save of \"%1\" was interrupted: the file may hold part of the "
-                                      "new text and part of the old. Its old bytes are kept in \"%2\".")
-                           .arg(path, copy),
-                       TMsgIcon::Warning, TMsgButtons::Ok});
+        FPrompts.Show(
+            {QStringLiteral("Warning"),
+             QStringLiteral("A save of \"%1\" was interrupted: the file may hold part of the "
+                            "new text and part of the old. Its old bytes are kept in \"%2\".")
+                 .arg(path, copy),
+             TMsgIcon::Warning, TMsgButtons::Ok});
 }
 
 void TFileCommands::LoadIntoCurrent(const QString &path)
@@ -129,9 +130,8 @@ bool TFileCommands::WriteCurrent(oFile &entry, const QString &path, bool ownFile
     const TFileIdentity previous = entry.Disk;
     TSaved saved;
     try {
-        saved = FEditor.SaveDocumentFile(path, [&](TFileWriter &found) {
-            return !ownFile || MayOverwrite(entry, path, found);
-        });
+        saved = FEditor.SaveDocumentFile(
+            path, [&](TFileWriter &found) { return !ownFile || MayOverwrite(entry, path, found); });
     } catch (...) {
         if (path == entry.FileName) {
             // A file that cannot be looked at any more is known no better.
@@ -151,7 +151,8 @@ bool TFileCommands::WriteCurrent(oFile &entry, const QString &path, bool ownFile
     entry.Disk = saved.Disk;
     RememberOwnWrite(entry, previous);
     if (!saved.Warning.isEmpty())
-        FPrompts.Show({QStringLiteral("Warning"), saved.Warning, TMsgIcon::Warning, TMsgButtons::Ok});
+        FPrompts.Show(
+            {QStringLiteral("Warning"), saved.Warning, TMsgIcon::Warning, TMsgButtons::Ok});
     return true;
 }
 

@@ -43,8 +43,7 @@ void SendSetting(TScintilla &editor, const TSciSetting &setting,
     editor.Send(setting.Message, static_cast<uptr_t>(args[0]), args[1]);
 }
 
-template <std::size_t N>
-void SendSettings(TScintilla &editor, const TSciSetting (&settings)[N])
+template <std::size_t N> void SendSettings(TScintilla &editor, const TSciSetting (&settings)[N])
 {
     for (const TSciSetting &setting : settings)
         SendSetting(editor, setting);

@@ -79,8 +79,8 @@ inline constexpr TSciSetting BaseFont[] = {
     {"Font.Color", V::Of(Rgb(0x000000)), S::SCI_STYLESETFORE},
 };
 
-inline constexpr TSciSetting BaseBackground = {
-    "Color", V::Of(Sys(TSysColor::WindowBackground)), S::SCI_STYLESETBACK};
+inline constexpr TSciSetting BaseBackground = {"Color", V::Of(Sys(TSysColor::WindowBackground)),
+                                               S::SCI_STYLESETBACK};
 
 inline constexpr TSciSetting Caret[] = {
     {"Caret.ForeColor", V::Of(Rgb(0x000000)), S::SCI_SETCARETFORE},
@@ -174,7 +174,8 @@ inline constexpr TSciSetting ViewOptions[] = {
     // Control characters are drawn as their mnemonics, in style 36.
     {"ControlCharSymbol", V::Of(0), S::SCI_SETCONTROLCHARSYMBOL},
     {"Indentation.IndentationGuides",
-     V::Of(IndentationGuidesView(DesignIndentation.IndentationGuides)), S::SCI_SETINDENTATIONGUIDES},
+     V::Of(IndentationGuidesView(DesignIndentation.IndentationGuides)),
+     S::SCI_SETINDENTATIONGUIDES},
 };
 
 } // namespace Appearance

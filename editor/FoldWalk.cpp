@@ -76,9 +76,8 @@ void OpeningWalkEnd(TScintilla &editor, const std::vector<sptr_t> &levels, sptr_
         // A nested walk has no level of its own (-1, which as a fold level is the highest
         // there is): only blank lines lie below it, so with no blank line next it covers
         // nothing, and the engine need not be asked.
-        if (walkLevel == -1 &&
-            (line + 1 >= lineCount || !(levels[static_cast<size_t>(line + 1)] &
-                                        S::SC_FOLDLEVELWHITEFLAG))) {
+        if (walkLevel == -1 && (line + 1 >= lineCount || !(levels[static_cast<size_t>(line + 1)] &
+                                                           S::SC_FOLDLEVELWHITEFLAG))) {
             ++line;
             return;
         }
@@ -124,8 +123,7 @@ void OpenAll(TScintilla &editor, const std::vector<sptr_t> &levels)
         // Runs join across lines that are visible already.
         if (!shown.empty()) {
             sptr_t gap = shown.back().second + 1;
-            while (gap <= header &&
-                   editor.Send(S::SCI_GETLINEVISIBLE, static_cast<uptr_t>(gap)))
+            while (gap <= header && editor.Send(S::SCI_GETLINEVISIBLE, static_cast<uptr_t>(gap)))
                 ++gap;
             if (gap > header) {
                 shown.back().second = line - 1;

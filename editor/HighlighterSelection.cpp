@@ -11,7 +11,7 @@ struct TExtensionRow {
 };
 
 constexpr TExtensionRow ExtensionTable[] = {
-    {".php", LanguageName::Php}, {".htm", LanguageName::Php}, {".css", LanguageName::Css},
+    {".php", LanguageName::Php},  {".htm", LanguageName::Php}, {".css", LanguageName::Css},
     {".html", LanguageName::Php}, {".xml", LanguageName::Php}, {".inc", LanguageName::Php},
 };
 constexpr const char *OtherLanguage = LanguageName::Plain;

@@ -32,15 +32,15 @@ struct TKeyCode {
 // The keys the engine widget hands to the key map under their engine codes; other keys below
 // 0x80 go as their own code.
 constexpr TKeyCode EngineKeyCodes[] = {
-    {Qt::Key_Down, S::SCK_DOWN},         {Qt::Key_Up, S::SCK_UP},
-    {Qt::Key_Left, S::SCK_LEFT},         {Qt::Key_Right, S::SCK_RIGHT},
-    {Qt::Key_Home, S::SCK_HOME},         {Qt::Key_End, S::SCK_END},
-    {Qt::Key_PageUp, S::SCK_PRIOR},      {Qt::Key_PageDown, S::SCK_NEXT},
-    {Qt::Key_Delete, S::SCK_DELETE},     {Qt::Key_Insert, S::SCK_INSERT},
-    {Qt::Key_Escape, S::SCK_ESCAPE},     {Qt::Key_Backspace, S::SCK_BACK},
-    {Qt::Key_Tab, S::SCK_TAB},           {Qt::Key_Backtab, S::SCK_TAB},
-    {Qt::Key_Return, S::SCK_RETURN},     {Qt::Key_Enter, S::SCK_RETURN},
-    {Qt::Key_Super_L, S::SCK_WIN},       {Qt::Key_Super_R, S::SCK_RWIN},
+    {Qt::Key_Down, S::SCK_DOWN},     {Qt::Key_Up, S::SCK_UP},
+    {Qt::Key_Left, S::SCK_LEFT},     {Qt::Key_Right, S::SCK_RIGHT},
+    {Qt::Key_Home, S::SCK_HOME},     {Qt::Key_End, S::SCK_END},
+    {Qt::Key_PageUp, S::SCK_PRIOR},  {Qt::Key_PageDown, S::SCK_NEXT},
+    {Qt::Key_Delete, S::SCK_DELETE}, {Qt::Key_Insert, S::SCK_INSERT},
+    {Qt::Key_Escape, S::SCK_ESCAPE}, {Qt::Key_Backspace, S::SCK_BACK},
+    {Qt::Key_Tab, S::SCK_TAB},       {Qt::Key_Backtab, S::SCK_TAB},
+    {Qt::Key_Return, S::SCK_RETURN}, {Qt::Key_Enter, S::SCK_RETURN},
+    {Qt::Key_Super_L, S::SCK_WIN},   {Qt::Key_Super_R, S::SCK_RWIN},
     {Qt::Key_Menu, S::SCK_MENU},
 };
 

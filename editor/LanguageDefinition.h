@@ -14,19 +14,19 @@
 struct TSciStyle {
     int StyleNumber = 0;
     const char *Name = "";
-    const char *FontName = "";  // empty: not set
-    int FontSize = 0;           // 0 or less: not set
+    const char *FontName = ""; // empty: not set
+    int FontSize = 0;          // 0 or less: not set
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
     std::optional<TSciColor> ForeColor;
     std::optional<TSciColor> BackColor;
-    int CharCase = 0;           // CASE_MIXED
+    int CharCase = 0; // CASE_MIXED
     bool Visible = true;
     bool Changeable = true;
     bool Hotspot = false;
     bool EOLFilled = false;
-    int CharSet = -1;           // -1: not set
+    int CharSet = -1; // -1: not set
 };
 
 // One keyword list: the words in stored order, duplicates kept.

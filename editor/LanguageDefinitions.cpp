@@ -286,8 +286,14 @@ std::vector<TSciLangItem> MakeLanguages()
         {LanguageName::Plain, "null", 5, NullStyles(), {}, {}, "txt", "*.txt"},
         {LanguageName::Css, "css", 5, CssStyles(), CssKeywords(), {}, "css", "*.css"},
         // Tags in any case are known tags: <BODY> is coloured as <body>.
-        {LanguageName::Php, "hypertext", 7, PhpStyles(), PhpKeywords(),
-         {{"html.tags.case.sensitive", "0"}}, "php", "*.php"},
+        {LanguageName::Php,
+         "hypertext",
+         7,
+         PhpStyles(),
+         PhpKeywords(),
+         {{"html.tags.case.sensitive", "0"}},
+         "php",
+         "*.php"},
     };
 }
 

@@ -8,12 +8,18 @@ namespace {
 QPalette::ColorRole PaletteRole(TSysColor role)
 {
     switch (role) {
-    case TSysColor::WindowBackground: return QPalette::Base;
-    case TSysColor::ButtonFace: return QPalette::Button;
-    case TSysColor::ButtonShadow: return QPalette::Dark;
-    case TSysColor::SelectionBackground: return QPalette::Highlight;
-    case TSysColor::SelectionText: return QPalette::HighlightedText;
-    case TSysColor::None: break;
+    case TSysColor::WindowBackground:
+        return QPalette::Base;
+    case TSysColor::ButtonFace:
+        return QPalette::Button;
+    case TSysColor::ButtonShadow:
+        return QPalette::Dark;
+    case TSysColor::SelectionBackground:
+        return QPalette::Highlight;
+    case TSysColor::SelectionText:
+        return QPalette::HighlightedText;
+    case TSysColor::None:
+        break;
     }
     return QPalette::Base;
 }

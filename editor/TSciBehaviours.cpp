@@ -20,10 +20,8 @@ struct TClosingPartner {
 };
 
 const TClosingPartner ClosingPartners[] = {
-    {'(', ")", &TSciBehaviours::AutoCloseBraces},
-    {'[', "]", &TSciBehaviours::AutoCloseBraces},
-    {'{', "}", &TSciBehaviours::AutoCloseBraces},
-    {'"', "\"", &TSciBehaviours::AutoCloseQuotes},
+    {'(', ")", &TSciBehaviours::AutoCloseBraces},  {'[', "]", &TSciBehaviours::AutoCloseBraces},
+    {'{', "}", &TSciBehaviours::AutoCloseBraces},  {'"', "\"", &TSciBehaviours::AutoCloseQuotes},
     {'\'', "'", &TSciBehaviours::AutoCloseQuotes},
 };
 
@@ -63,8 +61,8 @@ void TSciBehaviours::AutoIndent(int ch)
     const sptr_t line = FEditor.Send(S::SCI_LINEFROMPOSITION,
                                      static_cast<uptr_t>(FEditor.Send(S::SCI_GETCURRENTPOS)));
     // With CR LF the engine reports the CR and then the LF; the LF is the one acted on.
-    const bool lineBreak = ch == '\n' ? eolMode == S::SC_EOL_CRLF || eolMode == S::SC_EOL_LF
-                                      : eolMode == S::SC_EOL_CR;
+    const bool lineBreak =
+        ch == '\n' ? eolMode == S::SC_EOL_CRLF || eolMode == S::SC_EOL_LF : eolMode == S::SC_EOL_CR;
     if (!lineBreak)
         return;
     // The indentation comes from the nearest line above that has any character, blanks

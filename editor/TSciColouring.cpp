@@ -109,7 +109,8 @@ void TSciColouring::CompleteTo(intptr_t position)
     intptr_t end = length;
     if (position >= 0 && position < length) {
         const intptr_t line = FEditor.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(position));
-        end = std::min(length, FEditor.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line + 1)));
+        end =
+            std::min(length, FEditor.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line + 1)));
         if (end < 0)
             end = length;
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/TSciStreamDefault.h"
 
-#include "editor/files/Files.h"
 #include "editor/TScintilla.h"
+#include "editor/files/Files.h"
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 
 #include "editor/Appearance.h"
 #include "editor/DocumentSettings.h"
-#include "editor/files/Files.h"
 #include "editor/KeyMap.h"
 #include "editor/TSciBehaviours.h"
 #include "editor/TSciColouring.h"
 #include "editor/TSciLanguageManager.h"
 #include "editor/TSciStreamDefault.h"
+#include "editor/files/Files.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -34,7 +34,7 @@ constexpr uptr_t LoadHeadroom = uptr_t{64} * 1024;
 } // namespace
 
 TEngineSettingGuard::TEngineSettingGuard(const TScintilla &editor, unsigned get, unsigned set,
-                               uptr_t value)
+                                         uptr_t value)
     : FEditor(editor), FSet(set), FSaved(static_cast<uptr_t>(editor.Send(get)))
 {
     FEditor.Send(FSet, value);
@@ -236,7 +236,8 @@ void TScintilla::SetStreamer(std::unique_ptr<TSciStreamDefault> streamer)
 TFileIdentity TScintilla::LoadDocumentFile(const QString &path)
 {
     if (!FStreamer)
-        throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
+        throw EFileError(
+            QStringLiteral("No file streamer is set: \"%1\" cannot be loaded.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Open);
     TFileReader reader(path);
     const struct stat &st = reader.Stat();
@@ -296,7 +297,8 @@ void TScintilla::DiscardPartialLoad()
 TSaved TScintilla::SaveDocumentFile(const QString &path, const TMayWrite &mayWrite)
 {
     if (!FStreamer)
-        throw EFileError(QStringLiteral("No file streamer is set: \"%1\" cannot be saved.").arg(path));
+        throw EFileError(
+            QStringLiteral("No file streamer is set: \"%1\" cannot be saved.").arg(path));
     CheckFaithfulPath(path, FileErrorFormat::Create);
     TFileWriter writer(path, static_cast<std::int64_t>(Send(S::SCI_GETLENGTH)));
     TSaved saved;

@@ -42,8 +42,9 @@ void RecordEvent(QAccessibleEvent *event)
         break;
     }
     case QAccessible::TextCaretMoved:
-        GEvents.push_back(
-            {event->type(), static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition(), {}});
+        GEvents.push_back({event->type(),
+                           static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition(),
+                           {}});
         break;
     default:
         break;

@@ -93,8 +93,7 @@ private slots:
         QTest::newRow("backquote") << "`" << true << true << QByteArray("`") << 1;
         QTest::newRow("( with braces off") << "(" << false << true << QByteArray("(") << 1;
         QTest::newRow("{ with braces off") << "{" << false << true << QByteArray("{") << 1;
-        QTest::newRow("quote with braces off")
-            << "'" << false << true << QByteArray("''") << 1;
+        QTest::newRow("quote with braces off") << "'" << false << true << QByteArray("''") << 1;
         QTest::newRow("\" with quotes off") << "\"" << true << false << QByteArray("\"") << 1;
         QTest::newRow("[ with quotes off") << "[" << true << false << QByteArray("[]") << 1;
     }
@@ -137,15 +136,13 @@ private slots:
             << QByteArray("\tfoo") << 4 << lf << true << QByteArray("\tfoo\n\t") << 6;
         QTest::newRow("under an empty line")
             << QByteArray("\tfoo\r\n") << 6 << crlf << true << QByteArray("\tfoo\r\n\r\n\t") << 9;
-        QTest::newRow("under empty lines, LF")
-            << QByteArray("\t\tfoo\n\n\n") << 8 << lf << true
-            << QByteArray("\t\tfoo\n\n\n\n\t\t") << 11;
-        QTest::newRow("under empty lines, CR")
-            << QByteArray("\t\tfoo\r\r") << 7 << cr << true << QByteArray("\t\tfoo\r\r\r\t\t")
-            << 10;
+        QTest::newRow("under empty lines, LF") << QByteArray("\t\tfoo\n\n\n") << 8 << lf << true
+                                               << QByteArray("\t\tfoo\n\n\n\n\t\t") << 11;
+        QTest::newRow("under empty lines, CR") << QByteArray("\t\tfoo\r\r") << 7 << cr << true
+                                               << QByteArray("\t\tfoo\r\r\r\t\t") << 10;
         QTest::newRow("a line of blanks is not empty")
-            << QByteArray("\tfoo\r\n  ") << 8 << crlf << true
-            << QByteArray("\tfoo\r\n  \r\n  ") << 12;
+            << QByteArray("\tfoo\r\n  ") << 8 << crlf << true << QByteArray("\tfoo\r\n  \r\n  ")
+            << 12;
         QTest::newRow("columns rebuilt as tabs and spaces")
             << QByteArray("    \t  x") << 8 << crlf << true << QByteArray("    \t  x\r\n\t\t  ")
             << 14;
@@ -154,13 +151,12 @@ private slots:
             << QByteArray("\tfoo\r\nbar\r\n\r\n") << 13;
         QTest::newRow("no line above has characters")
             << QByteArray("\r\n\r\n") << 4 << crlf << true << QByteArray("\r\n\r\n\r\n") << 6;
-        QTest::newRow("empty document") << QByteArray() << 0 << crlf << true
-                                        << QByteArray("\r\n") << 2;
+        QTest::newRow("empty document")
+            << QByteArray() << 0 << crlf << true << QByteArray("\r\n") << 2;
         QTest::newRow("line above not indented")
             << QByteArray("foo") << 3 << crlf << true << QByteArray("foo\r\n") << 5;
         QTest::newRow("middle of an indented line, CR LF")
-            << QByteArray("\tfoo   bar") << 4 << crlf << true << QByteArray("\tfoo\r\n\tbar")
-            << 7;
+            << QByteArray("\tfoo   bar") << 4 << crlf << true << QByteArray("\tfoo\r\n\tbar") << 7;
         QTest::newRow("middle of an indented line, CR")
             << QByteArray("\tfoo \t bar") << 4 << cr << true << QByteArray("\tfoo\r\tbar") << 6;
         QTest::newRow("middle of an indented line, LF")
@@ -227,8 +223,7 @@ private slots:
         QTest::newRow("guide with the caret before the opening brace")
             << QByteArray("\t\t[\r\n\t\t\tx\r\n\t\t]") << 2 << true
             << QStringList{"BRACEHIGHLIGHT 2 13", "SETHIGHLIGHTGUIDE 8"} << 8;
-        QTest::newRow("BraceHilite off") << QByteArray("(a)") << 3 << false << QStringList{}
-                                         << 0;
+        QTest::newRow("BraceHilite off") << QByteArray("(a)") << 3 << false << QStringList{} << 0;
     }
 
     void BraceHighlighting()
@@ -271,9 +266,9 @@ private slots:
         QTest::addColumn<QByteArrayList>("undoSteps");
 
         // The engine merges a typed character and the partner added behind it into one step.
-        QTest::newRow("auto-close") << QByteArray("f") << int('(') << QByteArray("(")
-                                    << QByteArray(")") << QByteArray("f()")
-                                    << QByteArrayList{QByteArray("f")};
+        QTest::newRow("auto-close")
+            << QByteArray("f") << int('(') << QByteArray("(") << QByteArray(")")
+            << QByteArray("f()") << QByteArrayList{QByteArray("f")};
         // The indentation is a step of its own, undone before the line break.
         QTest::newRow("auto-indent")
             << QByteArray("\tf") << int(Qt::Key_Return) << QByteArray("\r\n") << QByteArray("\t")
@@ -301,9 +296,8 @@ private slots:
         QList<QPair<QByteArray, int>> insertions;
         const TSciModifiedEvent chained = editor.OnModified;
         editor.OnModified = [&insertions, chained](QObject *sender, int position,
-                                                   int modificationType, const char *text,
-                                                   int len, int linesAdded, int line, int now,
-                                                   int prev) {
+                                                   int modificationType, const char *text, int len,
+                                                   int linesAdded, int line, int now, int prev) {
             if (modificationType & S::SC_MOD_INSERTTEXT)
                 insertions.append({QByteArray(text, len), modificationType});
             chained(sender, position, modificationType, text, len, linesAdded, line, now, prev);

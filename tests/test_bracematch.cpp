@@ -18,9 +18,25 @@ namespace {
 // Pieces of text: brackets of every kind the engine pairs, quotes and comment marks (whose
 // styles differ from the code around them), line ends, multi-byte UTF-8 characters and
 // bytes that are no valid UTF-8.
-const char *const Pieces[] = {"(",  ")",  "[",      "]",      "{",        "}",    "<",
-                              ">",  "x",  " ",      "\r\n",   "'a(b'",    "/* } */", "\xc3\xa9",
-                              "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80", "\xc3", "\xe2\x82"};
+const char *const Pieces[] = {"(",
+                              ")",
+                              "[",
+                              "]",
+                              "{",
+                              "}",
+                              "<",
+                              ">",
+                              "x",
+                              " ",
+                              "\r\n",
+                              "'a(b'",
+                              "/* } */",
+                              "\xc3\xa9",
+                              "\xe2\x82\xac",
+                              "\xf0\x9f\x98\x80",
+                              "\x80",
+                              "\xc3",
+                              "\xe2\x82"};
 // In Shift-JIS a second byte may be a bracket: 0x83 0x7B is one character.
 const char *const ShiftJisPieces[] = {"(", ")", "{", "}", "[", "]", "x", "\x83\x7b", "\x83\x5b"};
 
@@ -54,8 +70,8 @@ TDocument RandomDocument(std::mt19937 &random, int codePage, int pieces)
         d.TextGap = d.StyleGap;
         break;
     case 1:
-        d.TextGap = d.StyleGap < length ? static_cast<long long>(random() % (d.StyleGap + 1))
-                                        : d.StyleGap;
+        d.TextGap =
+            d.StyleGap < length ? static_cast<long long>(random() % (d.StyleGap + 1)) : d.StyleGap;
         break;
     default:
         d.TextGap = length;

@@ -38,15 +38,32 @@ QByteArray RandomLines(const char *const (&lines)[N], unsigned seed, qint64 byte
 // (heredocs, comments, script and style blocks), so that slices end inside each of them.
 QByteArray RandomPage(unsigned seed, qint64 bytes)
 {
-    static const char *const lines[] = {
-        "<?php",         "?>",           "function f($a) {", "}",
-        "if ($a) { echo \"{$a}\"; }",    "$s = <<<EOT",      "text { here $a",
-        "EOT;",          "/* open {",    "still } */",       "// line }",
-        "$t = 'a}b';",   "<div class=\"x\">", "</div>",       "<script>",
-        "var a = {b: '}'};",             "</script>",        "<style>",
-        "p { color: red; }",             "</style>",         "<!-- note",
-        "-->",           "",             "\t",               "<?= $x ?>",
-        "<p>text &amp; more</p>"};
+    static const char *const lines[] = {"<?php",
+                                        "?>",
+                                        "function f($a) {",
+                                        "}",
+                                        "if ($a) { echo \"{$a}\"; }",
+                                        "$s = <<<EOT",
+                                        "text { here $a",
+                                        "EOT;",
+                                        "/* open {",
+                                        "still } */",
+                                        "// line }",
+                                        "$t = 'a}b';",
+                                        "<div class=\"x\">",
+                                        "</div>",
+                                        "<script>",
+                                        "var a = {b: '}'};",
+                                        "</script>",
+                                        "<style>",
+                                        "p { color: red; }",
+                                        "</style>",
+                                        "<!-- note",
+                                        "-->",
+                                        "",
+                                        "\t",
+                                        "<?= $x ?>",
+                                        "<p>text &amp; more</p>"};
     return RandomLines(lines, seed, bytes);
 }
 
@@ -55,16 +72,36 @@ QByteArray RandomPage(unsigned seed, qint64 bytes)
 // than opening ones here and there, so that slices end inside and after each of them.
 QByteArray RandomSheet(unsigned seed, qint64 bytes)
 {
-    static const char *const lines[] = {
-        "a:hover, p::before, li:nth-child(2n+1) {", "}",  "}}",  "{",
-        "/* open {",      "still } */",   "*/",            "/* one */ p",
-        "color: red; /* note */ margin: 0;",              "@media screen and (min-width: 1px) {",
-        "@import url(\"x.css\");",       "background: url(data:image/png;base64,AA==);",
-        "content: '}'; quotes: \"a\\\"b\";",             "font-family: \"a b\", serif !important;",
-        "#id > .cls + li ~ b[title=\"x {\"] {",           "p{color:red}",  "width: 10px",
-        ":not(.x):first-child {",        "-webkit-box-shadow: 0 0 1px #000;", "'open string",
-        "still string'", "caf\xc3\xa9 { \xc3\xbc: \xc3\xb6; }", "",  "\t", "*{x:y}", "to:",
-        "@font-face{font-family:x}",     "border:1px solid;/*", "a,b{c:d;e:f}/**/", ".x:"};
+    static const char *const lines[] = {"a:hover, p::before, li:nth-child(2n+1) {",
+                                        "}",
+                                        "}}",
+                                        "{",
+                                        "/* open {",
+                                        "still } */",
+                                        "*/",
+                                        "/* one */ p",
+                                        "color: red; /* note */ margin: 0;",
+                                        "@media screen and (min-width: 1px) {",
+                                        "@import url(\"x.css\");",
+                                        "background: url(data:image/png;base64,AA==);",
+                                        "content: '}'; quotes: \"a\\\"b\";",
+                                        "font-family: \"a b\", serif !important;",
+                                        "#id > .cls + li ~ b[title=\"x {\"] {",
+                                        "p{color:red}",
+                                        "width: 10px",
+                                        ":not(.x):first-child {",
+                                        "-webkit-box-shadow: 0 0 1px #000;",
+                                        "'open string",
+                                        "still string'",
+                                        "caf\xc3\xa9 { \xc3\xbc: \xc3\xb6; }",
+                                        "",
+                                        "\t",
+                                        "*{x:y}",
+                                        "to:",
+                                        "@font-face{font-family:x}",
+                                        "border:1px solid;/*",
+                                        "a,b{c:d;e:f}/**/",
+                                        ".x:"};
     return RandomLines(lines, seed, bytes);
 }
 
@@ -90,13 +127,22 @@ QString FirstDifference(const TColours &a, const TColours &b)
 {
     for (int i = 0; i < std::min(a.Styles.size(), b.Styles.size()); ++i)
         if (a.Styles[i] != b.Styles[i])
-            return QStringLiteral("style at %1: %2 for %3").arg(i).arg(int(a.Styles[i])).arg(int(b.Styles[i]));
+            return QStringLiteral("style at %1: %2 for %3")
+                .arg(i)
+                .arg(int(a.Styles[i]))
+                .arg(int(b.Styles[i]));
     for (size_t l = 0; l < std::min(a.Levels.size(), b.Levels.size()); ++l)
         if (a.Levels[l] != b.Levels[l])
-            return QStringLiteral("fold level of line %1: %2 for %3").arg(l).arg(a.Levels[l], 0, 16).arg(b.Levels[l], 0, 16);
+            return QStringLiteral("fold level of line %1: %2 for %3")
+                .arg(l)
+                .arg(a.Levels[l], 0, 16)
+                .arg(b.Levels[l], 0, 16);
     for (size_t l = 0; l < std::min(a.States.size(), b.States.size()); ++l)
         if (a.States[l] != b.States[l])
-            return QStringLiteral("state of line %1: %2 for %3").arg(l).arg(a.States[l]).arg(b.States[l]);
+            return QStringLiteral("state of line %1: %2 for %3")
+                .arg(l)
+                .arg(a.States[l])
+                .arg(b.States[l]);
     return QStringLiteral("the lengths");
 }
 
@@ -172,10 +218,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("PHP, shown") << "page.php" << "PHP" << true;
-        QTest::newRow("PHP, hidden") << "page.php" << "PHP" << false;
-        QTest::newRow("CSS") << "page.css" << "CSS" << true;
-        QTest::newRow("plain") << "page.txt" << "null" << true;
+        QTest::newRow("PHP, shown") << "page.php"
+                                    << "PHP" << true;
+        QTest::newRow("PHP, hidden") << "page.php"
+                                     << "PHP" << false;
+        QTest::newRow("CSS") << "page.css"
+                             << "CSS" << true;
+        QTest::newRow("plain") << "page.txt"
+                               << "null" << true;
     }
 
     void SlicesColourAsTheWholeAtOnce()
@@ -233,7 +283,9 @@ private slots:
             QVERIFY(sliced.Colouring().Finished());
             const TColours got = ColoursOf(sliced);
             const TColours whole = ColoursOf(TColouredAtOnce(text, language).Editor);
-            QVERIFY2(got == whole, qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(FirstDifference(got, whole))));
+            QVERIFY2(got == whole,
+                     qPrintable(
+                         QStringLiteral("seed %1, %2").arg(seed).arg(FirstDifference(got, whole))));
         }
     }
 
@@ -245,13 +297,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("firstStop");
-        QTest::newRow("below zero") << QByteArray("}\n").repeated(1030) + "a {\n\nb: c;\n}\n}\n" << 1025;
+        QTest::newRow("below zero") << QByteArray("}\n").repeated(1030) + "a {\n\nb: c;\n}\n}\n"
+                                    << 1025;
         // A stop after "p {" ends inside the property name begun at its line end: the next
         // slice begins at that header line again, whose flag is not a bit of its number there.
         QTest::newRow("below -8192, a header line resumed")
-            << QByteArray("}\n").repeated(9300) + QByteArray("p {\n\tcolor: red;\n\n}\n").repeated(20) << 9290;
+            << QByteArray("}\n").repeated(9300) +
+                   QByteArray("p {\n\tcolor: red;\n\n}\n").repeated(20)
+            << 9290;
         QTest::newRow("comments and strings")
-            << QByteArray("a { b: \"c\n}\" } /* d\n{ e */\nf:hover { /*\n*/ g: 'h\n;' }\n").repeated(20) << 0;
+            << QByteArray("a { b: \"c\n}\" } /* d\n{ e */\nf:hover { /*\n*/ g: 'h\n;' }\n")
+                   .repeated(20)
+            << 0;
     }
 
     void CssResumesAtEveryLineEndOfHardPlaces()
@@ -263,7 +320,8 @@ private slots:
         sliced.SetSelectedLanguage(QStringLiteral("CSS"));
         const sptr_t lines = sliced.Send(S::SCI_GETLINECOUNT);
         for (sptr_t line = firstStop; line <= lines; ++line)
-            sliced.Colouring().CompleteTo(sliced.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line - 1)));
+            sliced.Colouring().CompleteTo(
+                sliced.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line - 1)));
         QVERIFY(sliced.Colouring().Finished());
         const TColours got = ColoursOf(sliced);
         const TColours whole = ColoursOf(TColouredAtOnce(text, QStringLiteral("CSS")).Editor);
@@ -304,8 +362,8 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, all);
         // One fold around the whole text: its end is the document's last line.
-        const QByteArray text = "<?php\nif ($a) {\n?>\n" + RandomPage(3, PageBytes / 3) +
-                                "<?php\n}\n?>\n";
+        const QByteArray text =
+            "<?php\nif ($a) {\n?>\n" + RandomPage(3, PageBytes / 3) + "<?php\n}\n?>\n";
         TColouringFixture f;
         f.Open(QStringLiteral("page.php"), text);
         TColouredAtOnce reference(text, QStringLiteral("PHP"));
@@ -319,8 +377,8 @@ private slots:
                          S::SC_FOLDLEVELHEADERFLAG))
                     ++header;
                 editor->Behaviours().MarginClick(
-                    static_cast<int>(editor->Send(S::SCI_POSITIONFROMLINE,
-                                                  static_cast<uptr_t>(header))),
+                    static_cast<int>(
+                        editor->Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(header))),
                     modifiers, Appearance::FoldMargin);
             }
         }
@@ -402,13 +460,15 @@ private slots:
         f.Open(QStringLiteral("second.php"), second);
         QCOMPARE(f.W().sdtMain->CurrentIndex(), 1);
         QVERIFY(FinishColouring(f.Editor()));
-        QVERIFY(ColoursOf(f.Editor()) == ColoursOf(TColouredAtOnce(second, QStringLiteral("PHP")).Editor));
+        QVERIFY(ColoursOf(f.Editor()) ==
+                ColoursOf(TColouredAtOnce(second, QStringLiteral("PHP")).Editor));
 
         f.W().sdtMain->Activate(0);
         QCOMPARE(f.EndStyled(), reached);
         QVERIFY(!f.Editor().Colouring().Finished());
         QVERIFY(FinishColouring(f.Editor()));
-        QVERIFY(ColoursOf(f.Editor()) == ColoursOf(TColouredAtOnce(first, QStringLiteral("PHP")).Editor));
+        QVERIFY(ColoursOf(f.Editor()) ==
+                ColoursOf(TColouredAtOnce(first, QStringLiteral("PHP")).Editor));
         // Done is done: back on the second tab, nothing is coloured again.
         int colourings = 0;
         f.Editor().Recorder = [&colourings](unsigned msg, uptr_t, sptr_t, const char *) {
@@ -433,9 +493,9 @@ private slots:
         const TColouredAtOnce reference(text, QStringLiteral("PHP"));
         const TColours colours = ColoursOf(f.Editor());
         const TColours expected = ColoursOf(reference.Editor);
-        const int shownFrom = static_cast<int>(f.Editor().Send(
-            S::SCI_POSITIONFROMLINE,
-            static_cast<uptr_t>(f.Editor().Send(S::SCI_GETFIRSTVISIBLELINE))));
+        const int shownFrom = static_cast<int>(
+            f.Editor().Send(S::SCI_POSITIONFROMLINE,
+                            static_cast<uptr_t>(f.Editor().Send(S::SCI_GETFIRSTVISIBLELINE))));
         QVERIFY(shownFrom > text.size() / 2);
         QCOMPARE(f.EndStyled(), f.Editor().TextLength());
         QVERIFY(colours.Styles.mid(shownFrom) == expected.Styles.mid(shownFrom));

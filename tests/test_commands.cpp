@@ -15,16 +15,15 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
 #include <new>
 
 namespace {
-
 
 QImage ImageOf(const QIcon &icon, int size)
 {
@@ -82,7 +81,7 @@ TToolbarWindow *Float(QToolBar *toolbar)
     auto *window = toolbar->parentWidget()->findChild<TToolbarWindow *>(
         toolbar->objectName() + QStringLiteral("Window"), Qt::FindDirectChildrenOnly);
     return window && QTest::qWaitFor([&] { return toolbar->window() == window; }) ? window
-                                                                                   : nullptr;
+                                                                                  : nullptr;
 }
 
 QToolButton *ButtonOf(QToolBar *toolbar, QAction *action)
@@ -197,8 +196,8 @@ private slots:
     // source file at run time; the window icon is its two PNG files.
     void PicturesEqualTheirDrawingsAndTheWindowIconItsFiles()
     {
-        const char *names[PictureCount] = {"previous", "next", "copy",  "cut",  "book",
-                                           "new",      "open", "paste", "print", "redo",
+        const char *names[PictureCount] = {"previous", "next", "copy",       "cut",   "book",
+                                           "new",      "open", "paste",      "print", "redo",
                                            "save",     "undo", "highlighter"};
         const QString source = QString::fromUtf8(QUARN_SOURCE_DIR);
         for (int i = 0; i < PictureCount; ++i) {
@@ -328,14 +327,16 @@ private slots:
             {f.W().TBXSubmenuItem1, f.W().aNew, QStringLiteral("New Document (Ctrl+N)")},
             {f.W().TBXSubmenuItem1, f.W().aSaveAs, QStringLiteral("Save Document As")},
             {f.W().TBXSubmenuItem5, f.W().manPHP, QStringLiteral("PHP Manual (F1)")},
-            {f.W().TBXSubmenuItem3, f.W().aHighlightPHP, QStringLiteral("PHP/HTML/XML (Ctrl+Alt+P)")},
+            {f.W().TBXSubmenuItem3, f.W().aHighlightPHP,
+             QStringLiteral("PHP/HTML/XML (Ctrl+Alt+P)")},
             {f.W().TBXSubmenuItem3, f.W().TBXSubmenuItem7->menuAction(), QString()},
             {highlighter, f.W().aHighlightNone, QStringLiteral("Plain Text (Ctrl+Alt+T)")},
         };
         for (const auto &row : rows) {
             row.Menu->popup(QPoint(50, 50));
             QVERIFY(QTest::qWaitForWindowExposed(row.Menu));
-            QCOMPARE(ToolTipAt(row.Menu, row.Menu->actionGeometry(row.Item).center()), row.Expected);
+            QCOMPARE(ToolTipAt(row.Menu, row.Menu->actionGeometry(row.Item).center()),
+                     row.Expected);
             row.Menu->hide();
         }
 
@@ -563,7 +564,8 @@ private slots:
         f.W().Run([] { throw std::bad_alloc(); });
         QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(2));
         QCOMPARE(f.Prompts.BoxesSeen[0].Title, QStringLiteral("Error"));
-        QCOMPARE(f.Prompts.BoxesSeen[0].Text, QStringLiteral("Out of memory: Paste was not completed."));
+        QCOMPARE(f.Prompts.BoxesSeen[0].Text,
+                 QStringLiteral("Out of memory: Paste was not completed."));
         QCOMPARE(f.Prompts.BoxesSeen[1].Text,
                  QStringLiteral("Out of memory: the command was not completed."));
     }
@@ -574,7 +576,8 @@ private slots:
         QVERIFY(ShowActive(f.W()));
         for (QMenu *menu : f.W().findChildren<QMenu *>())
             for (QAction *action : menu->actions())
-                QVERIFY2(!action->isCheckable(), qPrintable(menu->objectName() + ": " + action->text()));
+                QVERIFY2(!action->isCheckable(),
+                         qPrintable(menu->objectName() + ": " + action->text()));
         // Qt's own menu of the toolbars, offered on a right click on the menu bar or the
         // toolbar row, has a check mark per toolbar: the window offers none.
         QVERIFY(!f.W().createPopupMenu());
@@ -587,8 +590,8 @@ private slots:
             }
         });
         closer.start(10);
-        for (QWidget *target : std::initializer_list<QWidget *>{
-                 f.W().tbxMenu, f.W().tbxFile, f.W().tbxEdit, f.W().tbxView}) {
+        for (QWidget *target : std::initializer_list<QWidget *>{f.W().tbxMenu, f.W().tbxFile,
+                                                                f.W().tbxEdit, f.W().tbxView}) {
             const QPoint at(target->width() - 2, target->height() / 2);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
             QApplication::sendEvent(target, &event);
@@ -607,9 +610,15 @@ private slots:
         QTest::addColumn<QString>("toolbar");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("item");
-        QTest::newRow("File") << "tbxFile" << "File Menu" << "TBXItem25";
-        QTest::newRow("View") << "tbxView" << "View Menu" << "TBXItem26";
-        QTest::newRow("Edit") << "tbxEdit" << "Edit Menu" << "TBXItem27";
+        QTest::newRow("File") << "tbxFile"
+                              << "File Menu"
+                              << "TBXItem25";
+        QTest::newRow("View") << "tbxView"
+                              << "View Menu"
+                              << "TBXItem26";
+        QTest::newRow("Edit") << "tbxEdit"
+                              << "Edit Menu"
+                              << "TBXItem27";
     }
     void AFloatingToolbarIsATitledToolWindow()
     {
@@ -647,7 +656,8 @@ private slots:
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QVERIFY(window->isVisible());
 
-        QTest::mouseDClick(window, Qt::LeftButton, {}, window->TitleRect().topLeft() + QPoint(4, 4));
+        QTest::mouseDClick(window, Qt::LeftButton, {},
+                           window->TitleRect().topLeft() + QPoint(4, 4));
         QCOMPARE(bar->window(), &f.W());
         QVERIFY(!window->isVisible());
         QCOMPARE(f.W().toolBarArea(bar), Qt::TopToolBarArea);

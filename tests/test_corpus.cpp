@@ -70,7 +70,8 @@ struct TCorpusFile {
 // The language the program gives a file of the corpus, by its extension; empty for the others.
 QString LanguageOf(const QString &path)
 {
-    static const QStringList hypertext = {"php", "inc", "html", "htm", "xml", "xsl", "svg", "phtml"};
+    static const QStringList hypertext = {"php", "inc", "html", "htm",
+                                          "xml", "xsl", "svg",  "phtml"};
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("css"))
         return QString::fromLatin1(LanguageName::Css);
@@ -148,7 +149,9 @@ TDifference Compare(const TColouring &a, const TColouring &fresh, qsizetype upTo
         if (a.Styles[i] != fresh.Styles[i])
             return {QStringLiteral("style"),
                     QStringLiteral("style at %1 (of %2): %3, fresh %4, text there: %5")
-                        .arg(i).arg(text.size()).arg(int(static_cast<unsigned char>(a.Styles[i])))
+                        .arg(i)
+                        .arg(text.size())
+                        .arg(int(static_cast<unsigned char>(a.Styles[i])))
                         .arg(int(static_cast<unsigned char>(fresh.Styles[i])))
                         .arg(QString::fromLatin1(text.mid(std::max<qsizetype>(0, i - 40), 80))),
                     static_cast<unsigned char>(a.Styles[i])};
@@ -156,11 +159,15 @@ TDifference Compare(const TColouring &a, const TColouring &fresh, qsizetype upTo
     for (size_t l = 0; l < n; ++l) {
         if (a.Levels[l] != fresh.Levels[l])
             return {QStringLiteral("fold"), QStringLiteral("fold level of line %1: %2, fresh %3")
-                                               .arg(l).arg(a.Levels[l], 0, 16).arg(fresh.Levels[l], 0, 16)};
+                                                .arg(l)
+                                                .arg(a.Levels[l], 0, 16)
+                                                .arg(fresh.Levels[l], 0, 16)};
         // A lexer writes a line's state at its end: the last line's is whatever edits left there.
         if (a.LineStates[l] != fresh.LineStates[l] && l + 1 < a.Levels.size())
             return {QStringLiteral("state"), QStringLiteral("line state of line %1: %2, fresh %3")
-                                                .arg(l).arg(a.LineStates[l]).arg(fresh.LineStates[l])};
+                                                 .arg(l)
+                                                 .arg(a.LineStates[l])
+                                                 .arg(fresh.LineStates[l])};
     }
     return {};
 }
@@ -343,9 +350,11 @@ std::vector<TOp> Shrink(const QString &language, const QByteArray &start, std::v
     };
     for (size_t chunk = ops.size() / 2; chunk >= 1 && std::chrono::steady_clock::now() < deadline;
          chunk /= 2) {
-        for (size_t at = 0; at + chunk <= ops.size() && std::chrono::steady_clock::now() < deadline;) {
+        for (size_t at = 0;
+             at + chunk <= ops.size() && std::chrono::steady_clock::now() < deadline;) {
             std::vector<TOp> candidate(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(at));
-            candidate.insert(candidate.end(), ops.begin() + static_cast<std::ptrdiff_t>(at + chunk), ops.end());
+            candidate.insert(candidate.end(), ops.begin() + static_cast<std::ptrdiff_t>(at + chunk),
+                             ops.end());
             if (!candidate.empty() && fails(candidate))
                 ops = candidate;
             else
@@ -358,14 +367,38 @@ std::vector<TOp> Shrink(const QString &language, const QByteArray &start, std::v
 // A random edit of the text, as a person or a paste makes one, with the re-colouring after it.
 TOp RandomOp(std::mt19937 &rng, const QByteArray &text, qint64 &near)
 {
-    static const char *const typed[] = {"a", " ", ";", "{", "}", "<", ">", "'", "\"", "/", "*",
-                                        "\n", "?", "$", "(", ")", "=", "-", "#", ":", "\t", "e"};
-    static const char *const pieces[] = {"/*", "*/", "<?php ", "?>", "<!--", "-->", "</script>",
-                                         "<script>", "<style>", "</style>", "url(", "\"a\"", "'b'",
-                                         "{}", "@media screen{", "<<<EOT\n", "\nEOT;\n", "<![CDATA[",
-                                         "]]>", "//", "\\", "é", "\r\n", "<div class=\"x\">",
-                                         "p{color:red}", "$a['k']", "#id:hover "};
-    auto uniform = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+    static const char *const typed[] = {"a",  " ", ";", "{", "}", "<", ">", "'", "\"", "/",  "*",
+                                        "\n", "?", "$", "(", ")", "=", "-", "#", ":",  "\t", "e"};
+    static const char *const pieces[] = {"/*",
+                                         "*/",
+                                         "<?php ",
+                                         "?>",
+                                         "<!--",
+                                         "-->",
+                                         "</script>",
+                                         "<script>",
+                                         "<style>",
+                                         "</style>",
+                                         "url(",
+                                         "\"a\"",
+                                         "'b'",
+                                         "{}",
+                                         "@media screen{",
+                                         "<<<EOT\n",
+                                         "\nEOT;\n",
+                                         "<![CDATA[",
+                                         "]]>",
+                                         "//",
+                                         "\\",
+                                         "é",
+                                         "\r\n",
+                                         "<div class=\"x\">",
+                                         "p{color:red}",
+                                         "$a['k']",
+                                         "#id:hover "};
+    auto uniform = [&](qint64 lo, qint64 hi) {
+        return std::uniform_int_distribution<qint64>(lo, hi)(rng);
+    };
     const qint64 length = text.size();
     TOp op;
     // Mostly near the edit before, as people edit; now and then anywhere.
@@ -424,9 +457,9 @@ TOp RandomOp(std::mt19937 &rng, const QByteArray &text, qint64 &near)
 // The kinds of deviation the engine's patches make good so far: these fail the test; the others
 // are counted and reported.
 const QStringList FixedKinds = {QStringLiteral("CSS-style255"), QStringLiteral("CSS-style"),
-                                QStringLiteral("CSS-fold"), QStringLiteral("CSS-state"),
+                                QStringLiteral("CSS-fold"),     QStringLiteral("CSS-state"),
                                 QStringLiteral("PHP-style255"), QStringLiteral("PHP-style"),
-                                QStringLiteral("PHP-fold"), QStringLiteral("PHP-state")};
+                                QStringLiteral("PHP-fold"),     QStringLiteral("PHP-state")};
 
 // The shrunk pairs whose deviation the engine's patches do not make good yet.
 const QStringList KnownDeviations = {};
@@ -450,10 +483,10 @@ QString ReproFolder()
 
 } // namespace
 
-#define REQUIRE_CORPUS()                                                                     \
-    do {                                                                                        \
-        if (Corpus().empty())                                                                   \
-            QSKIP("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");        \
+#define REQUIRE_CORPUS()                                                                           \
+    do {                                                                                           \
+        if (Corpus().empty())                                                                      \
+            QSKIP("the corpus could not be downloaded (tests/corpus/fetch_corpus.sh)");            \
     } while (false)
 
 class TestCorpus : public QObject {
@@ -491,7 +524,8 @@ private slots:
             std::vector<QByteArray> texts;
             while (last < files.size() && requests.size() < 32 * MiB) {
                 texts.push_back(ReadAll(files[last].Path));
-                requests += ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
+                requests +=
+                    ReferenceLexerRequest(*FindLanguage(files[last].Language), texts.back());
                 ++last;
             }
             QString error;
@@ -518,7 +552,8 @@ private slots:
             }
             first = last;
         }
-        qInfo("whole files: %zu files, %lld bytes, 0 differences", compared, static_cast<long long>(bytes));
+        qInfo("whole files: %zu files, %lld bytes, 0 differences", compared,
+              static_cast<long long>(bytes));
     }
 
     // Random edits on random files, each followed by one of the window's re-colourings and
@@ -551,7 +586,8 @@ private slots:
                 continue;
             std::mt19937 rng(seed + static_cast<unsigned>(n));
             // Long lines are where the lexers restart inside a line: they get a third of the runs.
-            const TCorpusFile *file = files[std::uniform_int_distribution<size_t>(0, files.size() - 1)(rng)];
+            const TCorpusFile *file =
+                files[std::uniform_int_distribution<size_t>(0, files.size() - 1)(rng)];
             if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
                 std::vector<const TCorpusFile *> longer;
                 for (const TCorpusFile *f : files)
@@ -584,8 +620,10 @@ private slots:
                                     (d.Style == 255 ? QStringLiteral("255") : QString());
                 ++deviations[cls];
                 const QString what = QStringLiteral("%1 (seed %2, step %3): %4")
-                                         .arg(file->Path).arg(seed + static_cast<unsigned>(n))
-                                         .arg(step + 1).arg(d.Where);
+                                         .arg(file->Path)
+                                         .arg(seed + static_cast<unsigned>(n))
+                                         .arg(step + 1)
+                                         .arg(d.Where);
                 qWarning("%s%s", qPrintable(cls + QStringLiteral(": ")), qPrintable(what));
                 if (!Asserted(cls)) {
                     // Reported only: the sequence goes on from the same text opened afresh.
@@ -600,12 +638,14 @@ private slots:
                     const std::vector<TOp> shrunk = Shrink(file->Language, opened, ops, d.Kind);
                     QString out = qEnvironmentVariable("QUARN_CORPUS_OUT");
                     if (out.isEmpty()) {
-                        QTemporaryDir kept(QDir::tempPath() + QStringLiteral("/quarn-corpus-XXXXXX"));
+                        QTemporaryDir kept(QDir::tempPath() +
+                                           QStringLiteral("/quarn-corpus-XXXXXX"));
                         kept.setAutoRemove(false);
                         out = kept.path();
                     }
                     QDir().mkpath(out);
-                    const QString name = QStringLiteral("%1/seed%2").arg(out).arg(seed + static_cast<unsigned>(n));
+                    const QString name =
+                        QStringLiteral("%1/seed%2").arg(out).arg(seed + static_cast<unsigned>(n));
                     QFile st(name + QStringLiteral(".start")), so(name + QStringLiteral(".ops"));
                     if (st.open(QIODevice::WriteOnly) && so.open(QIODevice::WriteOnly)) {
                         st.write(opened);
@@ -613,14 +653,18 @@ private slots:
                             so.write(op.Line());
                     }
                     failures << cls + QStringLiteral(": ") + what +
-                                    QStringLiteral("; shrunk to %1 edits in %2.ops").arg(shrunk.size()).arg(name);
+                                    QStringLiteral("; shrunk to %1 edits in %2.ops")
+                                        .arg(shrunk.size())
+                                        .arg(name);
                 }
                 break;
             }
         }
         QString summary;
         for (const auto &[cls, count] : deviations)
-            summary += QStringLiteral(" %1: %2%3").arg(cls).arg(count)
+            summary += QStringLiteral(" %1: %2%3")
+                           .arg(cls)
+                           .arg(count)
                            .arg(Asserted(cls) ? QString() : QStringLiteral(" (reported only)"));
         qInfo("edit sequences: %d over %lld bytes, %lld steps, deviations:%s", run, bytes, stepsRun,
               summary.isEmpty() ? " 0" : qPrintable(summary));
@@ -644,9 +688,10 @@ private slots:
         // folder did not fold past the view, where the levels had changed.
         QTest::newRow("adminer style sheet, fold levels past the view")
             << "adminer/usr/share/adminer/designs/pappu687/adminer.css"
-            << QByteArray("key 4212 0 1 5 22\nundo 4165 0 4 2 -\ninsert 3932 0 1 3 2369643a686f76657220\n"
-                          "key 6957 0 1 1 09\nkey 6749 0 1 3 61\ndelete 7007 9 1 3 -\nkey 6871 0 1 1 7d\n"
-                          "insert 6948 0 1 1 5c\n");
+            << QByteArray(
+                   "key 4212 0 1 5 22\nundo 4165 0 4 2 -\ninsert 3932 0 1 3 2369643a686f76657220\n"
+                   "key 6957 0 1 1 09\nkey 6749 0 1 3 61\ndelete 7007 9 1 3 -\nkey 6871 0 1 1 7d\n"
+                   "insert 6948 0 1 1 5c\n");
         QTest::newRow("phpmyadmin theme, fold level")
             << "phpmyadmin/usr/share/phpmyadmin/themes/metro/css/theme.rtl.css"
             << QByteArray("insert 131001 0 1 2 @217486+70\npaste 313763 0 1 5 0a454f543b0a\n");
@@ -657,11 +702,13 @@ private slots:
                           "replace 240254 13 1 2 @195247+183\n");
         QTest::newRow("wordpress block table, fold level")
             << "wordpress/usr/share/wordpress/wp-includes/blocks/blocks-json.php"
-            << QByteArray("undo 27150 0 4 0 -\ndelete 27357 26 1 2 -\ninsert 27643 0 1 2 3c7363726970743e\n"
-                          "insert 27827 0 1 3 c3a9\nreplace 28061 32 1 1 @30557+40\n"
-                          "replace 28003 40 1 4 3c64697620636c6173733d2278223e\nundo 27819 0 3 0 -\n"
-                          "key 27608 0 1 1 0a\npaste 27802 0 1 1 @84842+19369\nredo 27922 0 1 5 -\n"
-                          "key 27817 0 1 4 0a\n");
+            << QByteArray(
+                   "undo 27150 0 4 0 -\ndelete 27357 26 1 2 -\ninsert 27643 0 1 2 "
+                   "3c7363726970743e\n"
+                   "insert 27827 0 1 3 c3a9\nreplace 28061 32 1 1 @30557+40\n"
+                   "replace 28003 40 1 4 3c64697620636c6173733d2278223e\nundo 27819 0 3 0 -\n"
+                   "key 27608 0 1 1 0a\npaste 27802 0 1 1 @84842+19369\nredo 27922 0 1 5 -\n"
+                   "key 27817 0 1 4 0a\n");
         // A paint's pass ended inside a property name's segment begun on the line before (the
         // segment takes in the line end and indentation before the name), colouring it as a
         // name not yet classified.
@@ -678,23 +725,28 @@ private slots:
         // kept them.
         QTest::newRow("adminer editor.php, levels past a paint after an undo")
             << "adminer/usr/share/adminer/editor.php"
-            << QByteArray("insert 190363 0 1 4 406d656469612073637265656e7b\n"
-                          "replace 3484 44 1 1 3c215b43444154415b\nreplace 3776 45 1 0 @132515+226\n"
-                          "delete 3959 16 1 1 -\nundo 3908 0 2 1 -\npaste 4023 0 1 3 3c215b43444154415b\n");
+            << QByteArray(
+                   "insert 190363 0 1 4 406d656469612073637265656e7b\n"
+                   "replace 3484 44 1 1 3c215b43444154415b\nreplace 3776 45 1 0 @132515+226\n"
+                   "delete 3959 16 1 1 -\nundo 3908 0 2 1 -\npaste 4023 0 1 3 "
+                   "3c215b43444154415b\n");
         // Lines ending in a backslash inside a string, and a paint after a line break typed
         // further down: the lexer's line count was behind, so the level it had only begun when
         // the paint's pass ended (with the line's old header flag) lay on a line shown as
         // coloured.
         QTest::newRow("adminer editor.php, a level begun where a paint ends")
             << "adminer/usr/share/adminer/editor.php"
-            << QByteArray("delete 1435 29 1 1 -\ninsert 1410 0 1 2 @195234+3431\nkey 1520 0 1 2 22\n"
-                          "key 8828 0 1 1 2a\npaste 8955 0 1 0 2f2f\nreplace 8955 55 1 1 24615b276b275d\n"
-                          "delete 9159 40 1 0 -\ninsert 9156 0 1 5 @259149+155\ninsert 9239 0 1 1 @64272+294\n"
-                          "undo 9226 0 4 5 -\nkey 9207 0 1 3 23\nkey 56801 0 1 1 0a\n");
+            << QByteArray(
+                   "delete 1435 29 1 1 -\ninsert 1410 0 1 2 @195234+3431\nkey 1520 0 1 2 22\n"
+                   "key 8828 0 1 1 2a\npaste 8955 0 1 0 2f2f\nreplace 8955 55 1 1 24615b276b275d\n"
+                   "delete 9159 40 1 0 -\ninsert 9156 0 1 5 @259149+155\ninsert 9239 0 1 1 "
+                   "@64272+294\n"
+                   "undo 9226 0 4 5 -\nkey 9207 0 1 3 23\nkey 56801 0 1 1 0a\n");
         // A line break typed inside a string of a one-line sheet: the pass at the new line's
         // start began inside the string, with nothing to return to at its end.
         QTest::newRow("roundcube one-line sheet, a string across a new line break")
-            << "roundcube-core/usr/share/roundcube/program/js/tinymce/skins/ui/oxide-dark/content.inline.min.css"
+            << "roundcube-core/usr/share/roundcube/program/js/tinymce/skins/ui/oxide-dark/"
+               "content.inline.min.css"
             << QByteArray("key 903 0 1 3 0a\nkey 2358 0 1 3 2a\n");
         // Braces typed into a property name that begins at the line end before it (after the
         // semicolon there): the name's colour changed on that line too, which the engine still
@@ -741,8 +793,11 @@ private slots:
         const qsizetype end = page.size();
         page += "?>\n<p>a</p>\n<p>b</p>\n";
         QTest::newRow("a line end in a PHP string after a backslash")
-            << php << page << QByteArray("key " + QByteArray::number(end - 20) + " 0 1 2 61\n"
-                                         "key " + QByteArray::number(end - 20) + " 0 1 3 0a\n");
+            << php << page
+            << QByteArray("key " + QByteArray::number(end - 20) +
+                          " 0 1 2 61\n"
+                          "key " +
+                          QByteArray::number(end - 20) + " 0 1 3 0a\n");
     }
 
     void WrittenSequences()
@@ -760,7 +815,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         const QDir repro(ReproFolder());
-        for (const QString &ops : repro.entryList({QStringLiteral("*.ops")}, QDir::Files, QDir::Name))
+        for (const QString &ops :
+             repro.entryList({QStringLiteral("*.ops")}, QDir::Files, QDir::Name))
             QTest::newRow(qPrintable(ops)) << repro.filePath(ops.chopped(4));
         if (repro.entryList({QStringLiteral("*.ops")}, QDir::Files).isEmpty())
             QTest::newRow("none") << QString();
@@ -776,7 +832,8 @@ private slots:
         QVERIFY(!ops.empty());
         // The language by the name of the file the text came from.
         const QString language = QFileInfo(name).fileName().endsWith(QLatin1String("-css"))
-            ? QString::fromLatin1(LanguageName::Css) : QString::fromLatin1(LanguageName::Php);
+                                     ? QString::fromLatin1(LanguageName::Css)
+                                     : QString::fromLatin1(LanguageName::Php);
         TDifference d;
         const int step = FirstDeviation(language, start, ops, &d);
         if (KnownDeviations.contains(QFileInfo(name).fileName()))

@@ -126,9 +126,14 @@ private slots:
     {
         // Each pattern as the dialogs list it, 1-based; a pattern they do not offer has no place
         // (no silent first filter), and every language's save pattern is one they offer.
-        const std::pair<const char *, std::optional<int>> cases[] = {
-            {"*.php", 1}, {"*.htm *.html", 2}, {"*.css", 3}, {"*.txt", 4}, {"*", 5},
-            {"*.html", std::nullopt}, {"*.xml", std::nullopt}, {"", std::nullopt}};
+        const std::pair<const char *, std::optional<int>> cases[] = {{"*.php", 1},
+                                                                     {"*.htm *.html", 2},
+                                                                     {"*.css", 3},
+                                                                     {"*.txt", 4},
+                                                                     {"*", 5},
+                                                                     {"*.html", std::nullopt},
+                                                                     {"*.xml", std::nullopt},
+                                                                     {"", std::nullopt}};
         for (const auto &[pattern, index] : cases)
             QVERIFY2(FilterIndexOf(pattern) == index, pattern);
         QCOMPARE(FilterIndexOf("*"), std::optional<int>(AllFilesFilterIndex));
@@ -152,8 +157,8 @@ private slots:
             QVERIFY(!box->isVisible());
             QCOMPARE(AnswerOf(*box, request), TMsgAnswer::Other);
         }
-        for (const auto &[text, answer] : {std::pair{"&Yes", TMsgAnswer::Yes},
-                                           std::pair{"&No", TMsgAnswer::No}}) {
+        for (const auto &[text, answer] :
+             {std::pair{"&Yes", TMsgAnswer::Yes}, std::pair{"&No", TMsgAnswer::No}}) {
             auto box = BuildMessageBox(request, nullptr);
             box->open();
             for (QAbstractButton *b : box->buttons())
@@ -168,7 +173,8 @@ private slots:
     void EnterAnswersTheDefault()
     {
         for (const TMsgAnswer wanted : {TMsgAnswer::Yes, TMsgAnswer::No}) {
-            const TMessageBox request{"Confirm", "The file", TMsgIcon::Question, TMsgButtons::YesNo, wanted};
+            const TMessageBox request{"Confirm", "The file", TMsgIcon::Question, TMsgButtons::YesNo,
+                                      wanted};
             auto box = BuildMessageBox(request, nullptr);
             box->open();
             QTest::keyClick(box.get(), Qt::Key_Return);
@@ -228,10 +234,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("README") << "README" << "README";
-        QTest::newRow("Makefile") << "Makefile" << "Makefile";
-        QTest::newRow("with a dot") << "notes.txt" << "notes.txt";
-        QTest::newRow("missing as typed: the default extension") << "index" << "index.php";
+        QTest::newRow("README") << "README"
+                                << "README";
+        QTest::newRow("Makefile") << "Makefile"
+                                  << "Makefile";
+        QTest::newRow("with a dot") << "notes.txt"
+                                    << "notes.txt";
+        QTest::newRow("missing as typed: the default extension") << "index"
+                                                                 << "index.php";
     }
     void OpenDialogTakesATypedNameThatExistsAsItStands()
     {

@@ -42,10 +42,10 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("marks");
-        const std::pair<int, bool> rows[] = {{0x11, true},  {0x12, true},  {0x2011, true},
-                                             {0x2012, true}, {0x21, false}, {0x22, false},
-                                             {0x41, false}, {0x42, false}, {0x410, false},
-                                             {0x100000, false}, {0x8, false}, {0x4, false}};
+        const std::pair<int, bool> rows[] = {{0x11, true},      {0x12, true},  {0x2011, true},
+                                             {0x2012, true},    {0x21, false}, {0x22, false},
+                                             {0x41, false},     {0x42, false}, {0x410, false},
+                                             {0x100000, false}, {0x8, false},  {0x4, false}};
         for (const auto &[type, marks] : rows)
             QTest::newRow(qPrintable(QString::number(type, 16))) << type << marks;
     }
@@ -140,8 +140,8 @@ private slots:
         const auto checkRows = [&] {
             const int height = bar->tabRect(0).height();
             QCOMPARE(bar->geometry(), QRect(0, 0, control->width(), bar->RowCount() * height));
-            QCOMPARE(f.W().sMain->geometry(), QRect(0, bar->height(), control->width(),
-                                                    control->height() - bar->height()));
+            QCOMPARE(f.W().sMain->geometry(),
+                     QRect(0, bar->height(), control->width(), control->height() - bar->height()));
             std::vector<int> tops; // each row's, in document order
             for (int i = 0; i < bar->count(); ++i) {
                 const QRect rect = bar->tabRect(i);

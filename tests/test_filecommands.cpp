@@ -54,12 +54,12 @@ QString Question(const QString &name)
 // What another program does to the file. Each keeps the file's size unless its name says so,
 // so that only times, inode and bytes tell.
 enum class TChange {
-    InPlace,           // new bytes written into the same inode
-    RenamedOver,       // a new file with new bytes renamed over it (most editors, git)
-    TimeKeptInPlace,   // new bytes of the same length, modification time put back
-    Longer,            // in place, one byte more
-    Touched,           // same bytes, new time
-    SameBytesRenamed,  // a new file with the same bytes renamed over it
+    InPlace,          // new bytes written into the same inode
+    RenamedOver,      // a new file with new bytes renamed over it (most editors, git)
+    TimeKeptInPlace,  // new bytes of the same length, modification time put back
+    Longer,           // in place, one byte more
+    Touched,          // same bytes, new time
+    SameBytesRenamed, // a new file with the same bytes renamed over it
     Deleted,
 };
 
@@ -417,7 +417,8 @@ private slots:
             QCOMPARE(f.Prompts.BoxesSeen.size(), size_t(1));
             const TMessageBox &box = f.Prompts.BoxesSeen[0];
             QCOMPARE(box.Title, QStringLiteral("Error"));
-            QCOMPARE(box.Text, QStringLiteral("The filename \"%1\" can not be found.").arg(missing));
+            QCOMPARE(box.Text,
+                     QStringLiteral("The filename \"%1\" can not be found.").arg(missing));
             QCOMPARE(box.Icon, TMsgIcon::Error);
             QCOMPARE(box.Buttons, TMsgButtons::Ok);
         }
@@ -631,7 +632,8 @@ private slots:
     }
 
     // Times tell a later write only when they were older than the file system's granularity,
-    // and any lag of its clock, when remembered: otherwise the bytes are compared even where every time is as it was.
+    // and any lag of its clock, when remembered: otherwise the bytes are compared even where every
+    // time is as it was.
     void RecentTimesAreCheckedByTheBytes_data()
     {
         QTest::addColumn<qint64>("ageMs");
@@ -655,7 +657,7 @@ private slots:
         WriteFileBytes(path, "<?php 1; ?>");
         struct stat st = {};
         QVERIFY(::stat(Native(path).constData(), &st) == 0);
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const qint64 at = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - ageMs * 1000000;
         st.st_mtim = st.st_ctim = timespec{at / 1000000000, wholeSeconds ? 0 : at % 1000000000 + 1};
@@ -689,7 +691,8 @@ private slots:
         QTemporaryDir tmp;
         const QString source = tmp.filePath("source"), mount = tmp.filePath("mount");
         QVERIFY(QDir().mkpath(source) && QDir().mkpath(mount));
-        if (QProcess::execute(QStringLiteral(QUARN_LAGGING_FS), {source, QString::number(lag), mount}) != 0)
+        if (QProcess::execute(QStringLiteral(QUARN_LAGGING_FS),
+                              {source, QString::number(lag), mount}) != 0)
             QSKIP("cannot mount a user-space file system here (needs /dev/fuse and fuse3)");
         struct TUnmount {
             QString Where;
@@ -704,7 +707,7 @@ private slots:
             WriteFileBytes(path, "<?php 1; ?>");
             TWindowFixture f({path});
             QTest::keyClicks(f.W().sMain, "x");
-            timespec now {};
+            timespec now{};
             ::clock_gettime(CLOCK_REALTIME, &now);
             ::usleep(static_cast<useconds_t>((1000000000 - now.tv_nsec) / 1000));
             f.W().aSaveExecute(nullptr);
@@ -713,7 +716,8 @@ private slots:
             WriteFileBytes(path, "x<?php 2; ?>");
             const struct stat rewritten = StatOf(path);
             QCOMPARE(rewritten.st_size, saved.st_size);
-            if (rewritten.st_mtim.tv_sec != saved.st_mtim.tv_sec || rewritten.st_ctim.tv_sec != saved.st_ctim.tv_sec)
+            if (rewritten.st_mtim.tv_sec != saved.st_mtim.tv_sec ||
+                rewritten.st_ctim.tv_sec != saved.st_ctim.tv_sec)
                 continue;
 
             QTest::keyClicks(f.W().sMain, "y");

@@ -191,7 +191,8 @@ struct TScene {
     {
         QStringList extras;
         for (const QString &folder : {Folder, Temporary})
-            for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            for (const QString &name :
+                 QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
                 if (folder != Folder || !Expected.contains(name))
                     extras << folder + "/" + name;
         return extras;
@@ -289,10 +290,16 @@ private slots:
         QTest::addColumn<QString>("cwd");
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("parent folder") << "other" << "../site/index.php" << "site/index.php";
-        QTest::newRow("dot segments") << "other" << "./../site/./index.php" << "site/index.php";
+        QTest::newRow("parent folder") << "other"
+                                       << "../site/index.php"
+                                       << "site/index.php";
+        QTest::newRow("dot segments") << "other"
+                                      << "./../site/./index.php"
+                                      << "site/index.php";
         // ".." after a symbolic link goes to the link target's parent, not back to "other".
-        QTest::newRow("link then parent") << "other" << "link/../site/index.php" << "deep/site/index.php";
+        QTest::newRow("link then parent") << "other"
+                                          << "link/../site/index.php"
+                                          << "deep/site/index.php";
     }
     void RelativeStartupPathStaysWithItsFile()
     {
@@ -346,8 +353,9 @@ private slots:
         QVERIFY(fd >= 0);
         QCOMPARE(::write(fd, "orig", 4), ssize_t(4));
         ::close(fd);
-        const QString refusal = QStringLiteral("\". The name on disk is not valid UTF-8 (caf\\xE9.php); "
-                                               "rename it to use it here.");
+        const QString refusal =
+            QStringLiteral("\". The name on disk is not valid UTF-8 (caf\\xE9.php); "
+                           "rename it to use it here.");
         {
             TWindowFixture f({text});
             QCOMPARE(f.Prompts.LastBoxText(), "Cannot open file \"" + text + refusal);
@@ -406,7 +414,9 @@ private slots:
             QCOMPARE(f.Prompts.DialogsSeen.back().FileName, keep); // back in the dialog
             const TMessageBox &box = f.Prompts.BoxesSeen.back();
             QCOMPARE(box.Title, QStringLiteral("Confirm"));
-            QCOMPARE(box.Text, QStringLiteral("The file \"keep.php\" already exists. Would you like to replace it?"));
+            QCOMPARE(box.Text,
+                     QStringLiteral(
+                         "The file \"keep.php\" already exists. Would you like to replace it?"));
             QCOMPARE(box.Icon, TMsgIcon::Question);
             QCOMPARE(box.Buttons, TMsgButtons::YesNo);
             QCOMPARE(ReadFileBytes(keep), QByteArray("first"));
@@ -531,7 +541,8 @@ private slots:
         QCOMPARE(::chmod(Native(shared).constData(), 01777), 0);
         const QString planted = shared + "/report.php";
         QCOMPARE(InChildAsNobody([&] {
-                     const int fd = ::open(Native(planted).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                     const int fd =
+                         ::open(Native(planted).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
                      ::_exit(fd >= 0 && ::write(fd, "theirs", 6) == 6 ? 0 : 1);
                  }),
                  0);
@@ -551,16 +562,19 @@ private slots:
         try {
             f.W().sMain->SaveDocumentFile(fresh, [&](TFileWriter &) {
                 return InChildAsNobody([&] {
-                           const int fd = ::open(Native(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                           const int fd =
+                               ::open(Native(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
                            ::_exit(fd >= 0 && ::write(fd, "theirs", 6) == 6 ? 0 : 1);
                        }) == 0;
             });
         } catch (const EFileError &e) {
-            refused = QString::fromStdString(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\".").arg(fresh));
+            refused = QString::fromStdString(e.what()).startsWith(
+                QStringLiteral("Cannot create file \"%1\".").arg(fresh));
         }
         QVERIFY(refused);
         QCOMPARE(ReadFileBytes(fresh), QByteArray("theirs"));
-        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
                  QStringList({"late.php", "report.php"}));
     }
 
@@ -579,8 +593,8 @@ private slots:
         ::close(fd);
         if (!set)
             QSKIP("the file system here has no file flags");
-        const bool trusted = ::geteuid() == 0 &&
-                             ::setxattr(Native(path).constData(), "trusted.origin", "root", 4, 0) == 0;
+        const bool trusted = ::geteuid() == 0 && ::setxattr(Native(path).constData(),
+                                                            "trusted.origin", "root", 4, 0) == 0;
         const struct stat before = StatOf(path);
         {
             TEdited e(path);
@@ -615,15 +629,18 @@ private slots:
                          TWindowFixture f({path});
                          QTest::keyClicks(f.W().sMain, "x");
                          f.W().aSaveExecute(nullptr);
-                         const bool saved = f.Prompts.LastBoxText().isEmpty() &&
-                                            !f.W().OpenFiles()[0].Modified;
+                         const bool saved =
+                             f.Prompts.LastBoxText().isEmpty() && !f.W().OpenFiles()[0].Modified;
                          _exit(saved ? 0 : 1);
                      }),
                      0);
             QCOMPARE(ReadFileBytes(path), QByteArray("xroot"));
             QCOMPARE(StatOf(path).st_uid, uid_t(0));
             QCOMPARE(StatOf(path).st_mode & 07777, mode_t(0666));
-            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+            QCOMPARE(QDir(folder)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                         .size(),
+                     1);
         }
     }
 
@@ -643,7 +660,10 @@ private slots:
             QVERIFY(!e.W().OpenFiles()[0].Modified);
         }
         QCOMPARE(ReadFileBytes(real), QByteArray("xreal"));
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(QDir(tmp.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 2);
     }
 
     // The temporary file's name fits wherever the file's own does.
@@ -667,7 +687,8 @@ private slots:
     // kernel's own FAT driver where it has one, the FUSE driver otherwise.
     void VfatSaves()
     {
-        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), {"/usr/sbin", "/sbin"});
+        const QString mkfs =
+            QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), {"/usr/sbin", "/sbin"});
         if (::geteuid() != 0 || mkfs.isEmpty())
             QSKIP("needs root and mkfs.vfat");
         QTemporaryDir tmp;
@@ -677,7 +698,8 @@ private slots:
         QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(8 << 20));
         img.close();
         QCOMPARE(QProcess::execute(mkfs, {image}), 0);
-        bool mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "vfat", "-o", "loop", image, mount}) == 0;
+        bool mounted = QProcess::execute(QStringLiteral("mount"),
+                                         {"-t", "vfat", "-o", "loop", image, mount}) == 0;
         const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
         if (!mounted && !fusefat.isEmpty())
             mounted = QProcess::execute(fusefat, {"-o", "rw+", image, mount}) == 0;
@@ -695,7 +717,8 @@ private slots:
             QCOMPARE(f.Prompts.LastBoxText(), QString());
             QCOMPARE(ReadFileBytes(path), f.W().sMain->Text());
         }
-        const QStringList entries = QDir(mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList entries =
+            QDir(mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QProcess::execute(QStringLiteral("umount"), {mount});
         QVERIFY(entries.contains("page.php"));
         QVERIFY2(entries.filter(".quarn-").isEmpty(), qPrintable(entries.join(' ')));
@@ -742,12 +765,16 @@ private slots:
         f.W().aSaveAsExecute(nullptr);
         const QString reason = ::geteuid() == 0 ? QString::fromLocal8Bit(std::strerror(EIO))
                                                 : QString::fromLocal8Bit(std::strerror(EACCES));
-        QVERIFY2(f.Prompts.LastBoxText().startsWith(QStringLiteral("Cannot %1 file \"%2\". %3")
-                                                   .arg(::geteuid() == 0 ? "write" : "create", version, reason)),
+        QVERIFY2(f.Prompts.LastBoxText().startsWith(
+                     QStringLiteral("Cannot %1 file \"%2\". %3")
+                         .arg(::geteuid() == 0 ? "write" : "create", version, reason)),
                  qPrintable(f.Prompts.LastBoxText()));
         QCOMPARE(f.W().OpenFiles()[0].FileName, page);
         QCOMPARE(ReadFileBytes(QStringLiteral("/proc/version")), before);
-        QVERIFY(QDir(tmp.path()).entryList({QStringLiteral(".*quarn*")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+        QVERIFY(
+            QDir(tmp.path())
+                .entryList({QStringLiteral(".*quarn*")}, QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty());
     }
 
     // In an append-only folder entries can be added but never removed or renamed: saving
@@ -785,7 +812,8 @@ private slots:
         ::close(fd);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"a.php", "b.php"}));
-        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(temporary.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
     }
 
@@ -911,7 +939,9 @@ private slots:
         for (const QString &name : names)
             QCOMPARE(ReadFileBytes(name), original);
         // Nothing is left behind: no temporary file, no copy of the old bytes.
-        QCOMPARE(QDir(tmp.filePath("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+        QCOMPARE(QDir(tmp.filePath("small"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
                  names.size());
 
         QVERIFY(small.Remount("size=4m"));
@@ -936,10 +966,14 @@ private slots:
         // target: in the test's folder, which also holds "sub"; empty: the folder itself.
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing folder") << "gone/b.txt" << "No such file or directory";
-        QTest::newRow("missing folders") << "no/such/dir/b.txt" << "No such file or directory";
-        QTest::newRow("folder as name") << "" << "Is a directory";
-        QTest::newRow("subfolder as name") << "sub" << "Is a directory";
+        QTest::newRow("missing folder") << "gone/b.txt"
+                                        << "No such file or directory";
+        QTest::newRow("missing folders") << "no/such/dir/b.txt"
+                                         << "No such file or directory";
+        QTest::newRow("folder as name") << ""
+                                        << "Is a directory";
+        QTest::newRow("subfolder as name") << "sub"
+                                           << "Is a directory";
     }
     void CreateFailuresChangeNothing()
     {
@@ -1053,7 +1087,8 @@ private:
                     break;
             }
             if (k % 1000 == 999 && (victim.waitForFinished(0) || clock.elapsed() > 120000))
-                qFatal("the victim's save never began: %s", victim.readAllStandardError().constData());
+                qFatal("the victim's save never began: %s",
+                       victim.readAllStandardError().constData());
             ::usleep(50);
         }
         ::close(fd);
@@ -1069,7 +1104,8 @@ private:
                 if (QFileInfo(extra).size() == size)
                     return;
             if (k % 1000 == 999 && (victim.waitForFinished(0) || clock.elapsed() > 120000))
-                qFatal("the victim never made its copy: %s", victim.readAllStandardError().constData());
+                qFatal("the victim never made its copy: %s",
+                       victim.readAllStandardError().constData());
             ::usleep(50);
         }
     }
@@ -1104,7 +1140,8 @@ private:
             QStringList extras = scene.Extras();
             if (!extras.isEmpty()) {
                 ++outcome.LeftAfterSave;
-                qWarning("left beside the file after a finished save: %s", qPrintable(extras.join(' ')));
+                qWarning("left beside the file after a finished save: %s",
+                         qPrintable(extras.join(' ')));
                 scene.Remove(extras);
             }
 

@@ -178,10 +178,9 @@ void WalkFoldAll(TScintilla &editor)
 // PHP and HTML lines picked at random: nested and unbalanced blocks, blank lines between.
 QByteArray RandomPhp(std::mt19937 &random, int lines)
 {
-    static const char *const pieces[] = {"<?php",   "function f($a) {", "if ($a) {", "}",
-                                         "",        "\t",              "echo 'x';", "?>",
-                                         "<div>",   "</div>",           "} else {",  "/* a",
-                                         "b */",    "$s = '{';"};
+    static const char *const pieces[] = {
+        "<?php", "function f($a) {", "if ($a) {", "}",    "",     "\t",       "echo 'x';", "?>",
+        "<div>", "</div>",           "} else {",  "/* a", "b */", "$s = '{';"};
     QByteArray text;
     for (int line = 0; line < lines; ++line) {
         text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
@@ -254,14 +253,13 @@ QString ViewState(const TScintilla &editor)
         const uptr_t at = static_cast<uptr_t>(line);
         lines += editor.Send(S::SCI_GETLINEVISIBLE, at) ? 'v' : 'h';
         lines += !(editor.Send(S::SCI_GETFOLDLEVEL, at) & S::SC_FOLDLEVELHEADERFLAG) ? '.'
-                 : editor.Send(S::SCI_GETFOLDEXPANDED, at)                          ? '-'
-                                                                                    : '+';
+                 : editor.Send(S::SCI_GETFOLDEXPANDED, at)                           ? '-'
+                                                                                     : '+';
     }
-    return lines +
-           QStringLiteral(" caret %1 anchor %2 first %3")
-               .arg(editor.Send(S::SCI_GETCURRENTPOS))
-               .arg(editor.Send(S::SCI_GETANCHOR))
-               .arg(editor.Send(S::SCI_GETFIRSTVISIBLELINE));
+    return lines + QStringLiteral(" caret %1 anchor %2 first %3")
+                       .arg(editor.Send(S::SCI_GETCURRENTPOS))
+                       .arg(editor.Send(S::SCI_GETANCHOR))
+                       .arg(editor.Send(S::SCI_GETFIRSTVISIBLELINE));
 }
 
 } // namespace
@@ -290,26 +288,30 @@ private slots:
         QTest::addColumn<QString>("expanded");
 
         const QString outerClosed = QStringLiteral("110000000011111111111");
-        QTest::newRow("plain click closes a fold")
-            << TClicks{{1, 0, FoldMargin}} << outerClosed
-            << QStringLiteral("-+-.-.....-...-..-...");
+        QTest::newRow("plain click closes a fold") << TClicks{{1, 0, FoldMargin}} << outerClosed
+                                                   << QStringLiteral("-+-.-.....-...-..-...");
         QTest::newRow("plain click opens it again")
             << TClicks{{1, 0, FoldMargin}, {1, 0, FoldMargin}} << AllVisible << AllOpen;
         QTest::newRow("plain click opens only that fold")
-            << TClicks{{4, 0, FoldMargin}, {2, 0, FoldMargin}, {1, 0, FoldMargin},
+            << TClicks{{4, 0, FoldMargin},
+                       {2, 0, FoldMargin},
+                       {1, 0, FoldMargin},
                        {1, 0, FoldMargin}}
             << QStringLiteral("111000001111111111111") << QStringLiteral("--+.+.....-...-..-...");
         QTest::newRow("plain click beside no header does nothing")
             << TClicks{{3, 0, FoldMargin}} << AllVisible << AllOpen;
-        QTest::newRow("Shift opens a fold and every fold inside")
-            << TClicks{{4, 0, FoldMargin}, {2, 0, FoldMargin}, {1, 0, FoldMargin},
-                       {1, Shift, FoldMargin}}
-            << AllVisible << AllOpen;
+        QTest::newRow("Shift opens a fold and every fold inside") << TClicks{{4, 0, FoldMargin},
+                                                                             {2, 0, FoldMargin},
+                                                                             {1, 0, FoldMargin},
+                                                                             {1, Shift, FoldMargin}}
+                                                                  << AllVisible << AllOpen;
         QTest::newRow("Ctrl closes an open fold and every fold inside")
             << TClicks{{1, Ctrl, FoldMargin}} << outerClosed
             << QStringLiteral("-++.+.....-...-..-...");
         QTest::newRow("Ctrl opens a closed fold and every fold inside")
-            << TClicks{{4, 0, FoldMargin}, {2, 0, FoldMargin}, {1, 0, FoldMargin},
+            << TClicks{{4, 0, FoldMargin},
+                       {2, 0, FoldMargin},
+                       {1, 0, FoldMargin},
                        {1, Ctrl, FoldMargin}}
             << AllVisible << AllOpen;
         QTest::newRow("Shift beside no header does nothing")
@@ -322,12 +324,14 @@ private slots:
             << TClicks{{14, 0, FoldMargin}, {20, Ctrl | Shift, FoldMargin}}
             << QStringLiteral("100000000000001001001") << QStringLiteral("+--.-.....-...+..+...");
         QTest::newRow("Ctrl+Shift opens them all when the first is closed")
-            << TClicks{{2, 0, FoldMargin}, {17, 0, FoldMargin}, {0, 0, FoldMargin},
+            << TClicks{{2, 0, FoldMargin},
+                       {17, 0, FoldMargin},
+                       {0, 0, FoldMargin},
                        {20, Ctrl | Shift, FoldMargin}}
             << AllVisible << AllOpen;
         QTest::newRow("Ctrl+Shift twice")
-            << TClicks{{0, Ctrl | Shift, FoldMargin}, {0, Ctrl | Shift, FoldMargin}}
-            << AllVisible << AllOpen;
+            << TClicks{{0, Ctrl | Shift, FoldMargin}, {0, Ctrl | Shift, FoldMargin}} << AllVisible
+            << AllOpen;
         QTest::newRow("a click in another margin does nothing")
             << TClicks{{1, 0, 1}, {1, Ctrl | Shift, 0}} << AllVisible << AllOpen;
     }

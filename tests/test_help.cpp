@@ -26,7 +26,6 @@ void Put(const QString &dir, const char *name, TPlace place)
         QVERIFY(QDir(dir).mkdir(QLatin1String(name)));
 }
 
-
 } // namespace
 
 class TestHelp : public QObject {

@@ -3,9 +3,9 @@
 
 #include "TestSupport.h"
 
+#include "documents/OpenFiles.h"
 #include "documents/TDocumentTabSync.h"
 #include "documents/TFileCommands.h"
-#include "documents/OpenFiles.h"
 #include "editor/HighlighterSelection.h"
 #include "editor/SciColor.h"
 #include "editor/TSciDocumentTabControl.h"
@@ -136,15 +136,14 @@ private slots:
 
         // A quote that opens a string at the gap restyles the rest of that PHP block.
         sptr_t changedFrom = -1, changedTo = -1;
-        QObject::connect(&edited, &QsciScintillaBase::SCN_MODIFIED,
-                         [&](int position, int type, const char *, int length, int, int, int, int,
-                             int, int) {
-                             if (!(type & S::SC_MOD_CHANGESTYLE))
-                                 return;
-                             changedFrom = changedFrom < 0 ? position
-                                                           : std::min<sptr_t>(changedFrom, position);
-                             changedTo = std::max<sptr_t>(changedTo, position + length);
-                         });
+        QObject::connect(
+            &edited, &QsciScintillaBase::SCN_MODIFIED,
+            [&](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                if (!(type & S::SC_MOD_CHANGESTYLE))
+                    return;
+                changedFrom = changedFrom < 0 ? position : std::min<sptr_t>(changedFrom, position);
+                changedTo = std::max<sptr_t>(changedTo, position + length);
+            });
         const std::vector<TLook> before = Colouring(edited);
         qsizetype dollar = text.indexOf("$a", static_cast<qsizetype>(at));
         if (dollar < 0)

@@ -65,47 +65,47 @@ private slots:
         QTest::addColumn<QString>("expectedClipboard");
 
         QTest::newRow("Shift+Delete cuts")
-            << QByteArray("abc def") << 0 << 3 << "" << "" << int(Qt::Key_Delete) << Shift
-            << QByteArray(" def") << "abc";
+            << QByteArray("abc def") << 0 << 3 << ""
+            << "" << int(Qt::Key_Delete) << Shift << QByteArray(" def") << "abc";
         QTest::newRow("Shift+Insert pastes")
-            << QByteArray("abc") << 3 << 3 << "XY" << "" << int(Qt::Key_Insert) << Shift
-            << QByteArray("abcXY") << "XY";
+            << QByteArray("abc") << 3 << 3 << "XY"
+            << "" << int(Qt::Key_Insert) << Shift << QByteArray("abcXY") << "XY";
         QTest::newRow("Ctrl+Insert copies")
-            << QByteArray("abc def") << 4 << 7 << "" << "" << int(Qt::Key_Insert) << Ctrl
-            << QByteArray("abc def") << "def";
+            << QByteArray("abc def") << 4 << 7 << ""
+            << "" << int(Qt::Key_Insert) << Ctrl << QByteArray("abc def") << "def";
         QTest::newRow("Alt+Backspace undoes")
-            << QByteArray("abc") << 3 << 3 << "" << "xyz" << int(Qt::Key_Backspace) << Alt
-            << QByteArray("abc") << "";
+            << QByteArray("abc") << 3 << 3 << ""
+            << "xyz" << int(Qt::Key_Backspace) << Alt << QByteArray("abc") << "";
         QTest::newRow("Ctrl+Z undoes")
-            << QByteArray("abc") << 3 << 3 << "" << "xyz" << int(Qt::Key_Z) << Ctrl
-            << QByteArray("abc") << "";
+            << QByteArray("abc") << 3 << 3 << ""
+            << "xyz" << int(Qt::Key_Z) << Ctrl << QByteArray("abc") << "";
         QTest::newRow("Ctrl+D duplicates the selection")
-            << QByteArray("abc") << 0 << 2 << "" << "" << int(Qt::Key_D) << Ctrl
-            << QByteArray("ababc") << "";
+            << QByteArray("abc") << 0 << 2 << ""
+            << "" << int(Qt::Key_D) << Ctrl << QByteArray("ababc") << "";
         QTest::newRow("Ctrl+D duplicates the line when nothing is selected")
-            << QByteArray("ab\r\ncd") << 1 << 1 << "" << "" << int(Qt::Key_D) << Ctrl
-            << QByteArray("ab\r\nab\r\ncd") << "";
+            << QByteArray("ab\r\ncd") << 1 << 1 << ""
+            << "" << int(Qt::Key_D) << Ctrl << QByteArray("ab\r\nab\r\ncd") << "";
         QTest::newRow("Ctrl+T swaps the caret's line with the one above")
-            << QByteArray("one\r\ntwo\r\nend") << 6 << 6 << "" << "" << int(Qt::Key_T) << Ctrl
-            << QByteArray("two\r\none\r\nend") << "";
+            << QByteArray("one\r\ntwo\r\nend") << 6 << 6 << ""
+            << "" << int(Qt::Key_T) << Ctrl << QByteArray("two\r\none\r\nend") << "";
         QTest::newRow("Ctrl+Shift+T copies the line")
-            << QByteArray("one\r\ntwo") << 1 << 1 << "" << "" << int(Qt::Key_T) << Ctrl + Shift
-            << QByteArray("one\r\ntwo") << "one\r\n";
+            << QByteArray("one\r\ntwo") << 1 << 1 << ""
+            << "" << int(Qt::Key_T) << Ctrl + Shift << QByteArray("one\r\ntwo") << "one\r\n";
         QTest::newRow("Ctrl+L cuts the line")
-            << QByteArray("one\r\ntwo") << 1 << 1 << "" << "" << int(Qt::Key_L) << Ctrl
-            << QByteArray("two") << "one\r\n";
+            << QByteArray("one\r\ntwo") << 1 << 1 << ""
+            << "" << int(Qt::Key_L) << Ctrl << QByteArray("two") << "one\r\n";
         QTest::newRow("Ctrl+Shift+L deletes the line")
-            << QByteArray("one\r\ntwo") << 1 << 1 << "" << "" << int(Qt::Key_L) << Ctrl + Shift
-            << QByteArray("two") << "";
+            << QByteArray("one\r\ntwo") << 1 << 1 << ""
+            << "" << int(Qt::Key_L) << Ctrl + Shift << QByteArray("two") << "";
         QTest::newRow("Ctrl+U lowers the case")
-            << QByteArray("MiXeD!") << 0 << 5 << "" << "" << int(Qt::Key_U) << Ctrl
-            << QByteArray("mixed!") << "";
+            << QByteArray("MiXeD!") << 0 << 5 << ""
+            << "" << int(Qt::Key_U) << Ctrl << QByteArray("mixed!") << "";
         QTest::newRow("Ctrl+Shift+U raises the case")
-            << QByteArray("MiXeD!") << 0 << 5 << "" << "" << int(Qt::Key_U) << Ctrl + Shift
-            << QByteArray("MIXED!") << "";
+            << QByteArray("MiXeD!") << 0 << 5 << ""
+            << "" << int(Qt::Key_U) << Ctrl + Shift << QByteArray("MIXED!") << "";
         QTest::newRow("Ctrl+Backspace deletes the word to the left")
-            << QByteArray("one two") << 7 << 7 << "" << "" << int(Qt::Key_Backspace) << Ctrl
-            << QByteArray("one ") << "";
+            << QByteArray("one two") << 7 << 7 << ""
+            << "" << int(Qt::Key_Backspace) << Ctrl << QByteArray("one ") << "";
     }
     void BoundKeysRunTheirCommands()
     {
@@ -168,8 +168,8 @@ private slots:
         QTest::newRow("Ctrl+Shift+N") << int(Qt::Key_N) << Ctrl + Shift << QString();
         QTest::newRow("Ctrl+Shift+N with its control character")
             << int(Qt::Key_N) << Ctrl + Shift << QStringLiteral("\x0e");
-        QTest::newRow("Ctrl+Shift+Numpad +") << int(Qt::Key_Plus) << Ctrl + Shift + Keypad
-                                              << QString();
+        QTest::newRow("Ctrl+Shift+Numpad +")
+            << int(Qt::Key_Plus) << Ctrl + Shift + Keypad << QString();
         QTest::newRow("Ctrl+Numpad *") << int(Qt::Key_Asterisk) << Ctrl + Keypad << QString();
         QTest::newRow("Ctrl++ off the keypad") << int(Qt::Key_Plus) << Ctrl << QString();
         QTest::newRow("Meta+A") << int(Qt::Key_A) << int(Qt::MetaModifier) << QString();
@@ -196,7 +196,8 @@ private slots:
         QTest::newRow("Meta+Up") << int(Qt::Key_Up) << int(Qt::MetaModifier) << QString();
         QTest::newRow("Meta+Backspace")
             << int(Qt::Key_Backspace) << int(Qt::MetaModifier) << QString();
-        QTest::newRow("Alt+Meta+End") << int(Qt::Key_End) << Alt + int(Qt::MetaModifier) << QString();
+        QTest::newRow("Alt+Meta+End")
+            << int(Qt::Key_End) << Alt + int(Qt::MetaModifier) << QString();
     }
     void UnboundChordsDoNothing()
     {
@@ -237,10 +238,14 @@ private slots:
         // From the caret at 5 in "one two\r\nthree four": the caret and anchor afterwards (for a
         // rectangle, the caret's line), and how many selections there are.
         QTest::newRow("Alt+End: end of the display line") << int(Qt::Key_End) << Alt << 7 << 7 << 1;
-        QTest::newRow("Alt+Home: start of the display line") << int(Qt::Key_Home) << Alt << 0 << 0 << 1;
-        QTest::newRow("Ctrl+Alt+Right: word part") << int(Qt::Key_Right) << Ctrl + Alt << 7 << 7 << 1;
-        QTest::newRow("Ctrl+Alt+Down: paragraph") << int(Qt::Key_Down) << Ctrl + Alt << 19 << 19 << 1;
-        QTest::newRow("Shift+Alt+Down: rectangle") << int(Qt::Key_Down) << Shift + Alt << 1 << 5 << 2;
+        QTest::newRow("Alt+Home: start of the display line")
+            << int(Qt::Key_Home) << Alt << 0 << 0 << 1;
+        QTest::newRow("Ctrl+Alt+Right: word part")
+            << int(Qt::Key_Right) << Ctrl + Alt << 7 << 7 << 1;
+        QTest::newRow("Ctrl+Alt+Down: paragraph")
+            << int(Qt::Key_Down) << Ctrl + Alt << 19 << 19 << 1;
+        QTest::newRow("Shift+Alt+Down: rectangle")
+            << int(Qt::Key_Down) << Shift + Alt << 1 << 5 << 2;
     }
     void BoundAltChordsStillAct()
     {

@@ -642,8 +642,8 @@ private slots:
         // colouring stands: its own bookkeeping, not part of the definition, and it leaves the
         // notifications as it found them.
         const std::set<unsigned> bookkeeping{
-            S::SCI_GETMODEVENTMASK,  S::SCI_SETMODEVENTMASK,  S::SCI_CONTRACTEDFOLDNEXT,
-            S::SCI_GETDOCPOINTER,    S::SCI_GETLENGTH,        S::SCI_GETENDSTYLED,
+            S::SCI_GETMODEVENTMASK,  S::SCI_SETMODEVENTMASK,   S::SCI_CONTRACTEDFOLDNEXT,
+            S::SCI_GETDOCPOINTER,    S::SCI_GETLENGTH,         S::SCI_GETENDSTYLED,
             S::SCI_LINEFROMPOSITION, S::SCI_POSITIONFROMLINE,  S::SCI_GETFIRSTVISIBLELINE,
             S::SCI_LINESONSCREEN,    S::SCI_DOCLINEFROMVISIBLE};
         std::vector<TSent> sent;
@@ -653,10 +653,9 @@ private slots:
         QCOMPARE(editor.Send(S::SCI_GETMODEVENTMASK), mask);
         QVERIFY(mask & S::SC_MOD_CHANGEFOLD);
 
-        const std::vector<TSent> expected = lexer + DesignKeywordMessages(language) +
-                                            DesignStyleMessages(DesignStyles(language)) +
-                                            std::vector<TSent>{Msg(S::SCI_COLOURISE, 0, 0),
-                                                               Msg(S::SCI_COLOURISE, 0, -1)};
+        const std::vector<TSent> expected =
+            lexer + DesignKeywordMessages(language) + DesignStyleMessages(DesignStyles(language)) +
+            std::vector<TSent>{Msg(S::SCI_COLOURISE, 0, 0), Msg(S::SCI_COLOURISE, 0, -1)};
         const QString difference = Difference(sent, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         // And the engine holds what it was told.

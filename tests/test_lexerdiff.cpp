@@ -21,12 +21,70 @@ namespace {
 // A text of about bytes bytes of pieces picked at random, and some of the language's keywords.
 QByteArray RandomSheet(std::mt19937 &random, const TSciLangItem &css, int bytes)
 {
-    static const char *const pieces[] = {
-        "{", "}", ":", "::", ";", ",", ".", "#", "!", "@", "*", ">", "+", "~", "|", "=", "[", "]",
-        "(", ")", "/*", "*/", "*", "/", "//", "\"", "'", "\\", "\\\"", "\\'", " ", "  ", "\t", "\n",
-        "\r\n", "\r", "\n\n", "$v", "@v", "&", "-", "_", "a", "x1", "12px", "#fff", "url(", "//x",
-        "important", "!important", "@media", "@import", "media", "hover", "before", "not(",
-        "caf\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xff", "\xc3", "\xe2\x82", "\x80", "\0"};
+    static const char *const pieces[] = {"{",
+                                         "}",
+                                         ":",
+                                         "::",
+                                         ";",
+                                         ",",
+                                         ".",
+                                         "#",
+                                         "!",
+                                         "@",
+                                         "*",
+                                         ">",
+                                         "+",
+                                         "~",
+                                         "|",
+                                         "=",
+                                         "[",
+                                         "]",
+                                         "(",
+                                         ")",
+                                         "/*",
+                                         "*/",
+                                         "*",
+                                         "/",
+                                         "//",
+                                         "\"",
+                                         "'",
+                                         "\\",
+                                         "\\\"",
+                                         "\\'",
+                                         " ",
+                                         "  ",
+                                         "\t",
+                                         "\n",
+                                         "\r\n",
+                                         "\r",
+                                         "\n\n",
+                                         "$v",
+                                         "@v",
+                                         "&",
+                                         "-",
+                                         "_",
+                                         "a",
+                                         "x1",
+                                         "12px",
+                                         "#fff",
+                                         "url(",
+                                         "//x",
+                                         "important",
+                                         "!important",
+                                         "@media",
+                                         "@import",
+                                         "media",
+                                         "hover",
+                                         "before",
+                                         "not(",
+                                         "caf\xc3\xa9",
+                                         "\xe2\x82\xac",
+                                         "\xf0\x9f\x98\x80",
+                                         "\xff",
+                                         "\xc3",
+                                         "\xe2\x82",
+                                         "\x80",
+                                         "\0"};
     std::vector<const char *> words;
     for (const TSciKeywords &list : css.Keywords)
         for (const char *word : list.Keywords)
@@ -67,7 +125,8 @@ private slots:
         for (int n = 0; n < 400; ++n) {
             // Mostly short texts, some of tens of kilobytes (past the lexer's and folder's
             // blocks of 4096 bytes).
-            texts.push_back(RandomSheet(random, css, n % 10 == 0 ? 40000 : 1 + static_cast<int>(random() % 3000)));
+            texts.push_back(RandomSheet(
+                random, css, n % 10 == 0 ? 40000 : 1 + static_cast<int>(random() % 3000)));
             QByteArray request = ReferenceLexerRequest(css, texts.back());
             if (!property.isEmpty())
                 request.insert(request.indexOf('\n') + 1, "P " + property + " 1\n");
@@ -82,7 +141,8 @@ private slots:
             const QByteArray &text = texts[i];
             const TColouring &reference = references[i];
             e.Send(S::SCI_CLEARALL);
-            e.Send(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()), reinterpret_cast<sptr_t>(text.constData()));
+            e.Send(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()),
+                   reinterpret_cast<sptr_t>(text.constData()));
             e.SetSelectedLanguage(QString::fromLatin1(LanguageName::Css));
             if (!property.isEmpty())
                 e.SendText(S::SCI_SETPROPERTY, property.constData(), "1");
@@ -93,12 +153,17 @@ private slots:
                 if (now.Styles[b] != reference.Styles[b])
                     first = static_cast<int>(b);
             if (first >= 0)
-                QFAIL(qPrintable(QStringLiteral("text %1: style at %2: %3, before %4, text there: %5")
-                                     .arg(i).arg(first).arg(int(now.Styles[first]))
-                                     .arg(int(reference.Styles[first]))
-                                     .arg(QString::fromLatin1(text.mid(std::max(0, first - 30), 60).toHex()))));
-            QVERIFY2(now.Levels == reference.Levels, qPrintable(QStringLiteral("text %1: fold levels").arg(i)));
-            QVERIFY2(now.LineStates == reference.LineStates, qPrintable(QStringLiteral("text %1: line states").arg(i)));
+                QFAIL(qPrintable(
+                    QStringLiteral("text %1: style at %2: %3, before %4, text there: %5")
+                        .arg(i)
+                        .arg(first)
+                        .arg(int(now.Styles[first]))
+                        .arg(int(reference.Styles[first]))
+                        .arg(QString::fromLatin1(text.mid(std::max(0, first - 30), 60).toHex()))));
+            QVERIFY2(now.Levels == reference.Levels,
+                     qPrintable(QStringLiteral("text %1: fold levels").arg(i)));
+            QVERIFY2(now.LineStates == reference.LineStates,
+                     qPrintable(QStringLiteral("text %1: line states").arg(i)));
         }
     }
 };

@@ -35,16 +35,120 @@ int EnvInt(const char *name, int fallback)
 // Pieces of PHP, HTML, XML and script text, and of what ends or breaks them: the lexer's states
 // and the bytes its runs stop at, side by side.
 const char *const Tokens[] = {
-    "<?php ", "<?php\n", "<?= ", "?>", "<?xml version=\"1.0\"?>", "<%", "%>", "<", ">", "</", "/>",
-    "<!--", "-->", "<!DOCTYPE html>", "<![CDATA[", "]]>", "<script>", "<script type=\"text/javascript\">",
-    "</script>", "<style>", "</style>", "<div class=\"a b\" id='x'>", "</div>", "<a href=", "<input ",
-    "<br/>", "&amp;", "&#x20;", "&", ";", "=", "\"", "'", "\\", "\\\"", "\\'", "$", "$var", "$_GET",
-    "${", "{$", "{", "}", "(", ")", "[", "]", ",", ".", ":", "::", "->", "=>", "!", "?", "%", "*",
-    "/", "/*", "*/", "/**", "//", "#", "# region", "#endregion", "<<<EOT\n", "\nEOT;\n", "\nEOT\n",
-    "<<<'NOW'\n", "\nNOW;\n", " ", "  ", "    ", "\t", "\n", "\n", "\r\n", "\r", "\v", "\f", "function",
-    "echo", "if", "else", "while", "return", "class", "new", "var", "null", "foo", "bar_baz",
-    "x1", "123", "0x1F", ".5", "1e-3", "-", "+", "@", "^", "|", "~", "`", "\xc3\xa9", "\xe2\x82\xac",
-    "\xf0\x9f\x98\x80", "\x80", "\xff", "\x7f", "\0", "--", "'use strict';", "\"str $a {$b} ${c}\"",
+    "<?php ",
+    "<?php\n",
+    "<?= ",
+    "?>",
+    "<?xml version=\"1.0\"?>",
+    "<%",
+    "%>",
+    "<",
+    ">",
+    "</",
+    "/>",
+    "<!--",
+    "-->",
+    "<!DOCTYPE html>",
+    "<![CDATA[",
+    "]]>",
+    "<script>",
+    "<script type=\"text/javascript\">",
+    "</script>",
+    "<style>",
+    "</style>",
+    "<div class=\"a b\" id='x'>",
+    "</div>",
+    "<a href=",
+    "<input ",
+    "<br/>",
+    "&amp;",
+    "&#x20;",
+    "&",
+    ";",
+    "=",
+    "\"",
+    "'",
+    "\\",
+    "\\\"",
+    "\\'",
+    "$",
+    "$var",
+    "$_GET",
+    "${",
+    "{$",
+    "{",
+    "}",
+    "(",
+    ")",
+    "[",
+    "]",
+    ",",
+    ".",
+    ":",
+    "::",
+    "->",
+    "=>",
+    "!",
+    "?",
+    "%",
+    "*",
+    "/",
+    "/*",
+    "*/",
+    "/**",
+    "//",
+    "#",
+    "# region",
+    "#endregion",
+    "<<<EOT\n",
+    "\nEOT;\n",
+    "\nEOT\n",
+    "<<<'NOW'\n",
+    "\nNOW;\n",
+    " ",
+    "  ",
+    "    ",
+    "\t",
+    "\n",
+    "\n",
+    "\r\n",
+    "\r",
+    "\v",
+    "\f",
+    "function",
+    "echo",
+    "if",
+    "else",
+    "while",
+    "return",
+    "class",
+    "new",
+    "var",
+    "null",
+    "foo",
+    "bar_baz",
+    "x1",
+    "123",
+    "0x1F",
+    ".5",
+    "1e-3",
+    "-",
+    "+",
+    "@",
+    "^",
+    "|",
+    "~",
+    "`",
+    "\xc3\xa9",
+    "\xe2\x82\xac",
+    "\xf0\x9f\x98\x80",
+    "\x80",
+    "\xff",
+    "\x7f",
+    "\0",
+    "--",
+    "'use strict';",
+    "\"str $a {$b} ${c}\"",
 };
 
 QByteArray TokenSoup(std::mt19937 &rng, qsizetype size)
@@ -62,7 +166,8 @@ QByteArray TokenSoup(std::mt19937 &rng, qsizetype size)
 // Bytes from the few that begin and end the lexer's states.
 QByteArray ByteSoup(std::mt19937 &rng, qsizetype size)
 {
-    static const QByteArray alphabet = QByteArrayLiteral("<?php>!-/'\"\\$ {}\n\r\tax#*%=&;:[]._9\xc3\xa9");
+    static const QByteArray alphabet =
+        QByteArrayLiteral("<?php>!-/'\"\\$ {}\n\r\tax#*%=&;:[]._9\xc3\xa9");
     std::uniform_int_distribution<qsizetype> pick(0, alphabet.size() - 1);
     QByteArray text;
     for (qsizetype i = 0; i < size; ++i)
@@ -74,18 +179,22 @@ QByteArray ByteSoup(std::mt19937 &rng, qsizetype size)
 const char *const Samples[] = {
     // Each in parentheses: one document of several literals.
     ("<?php\n/**\n * A class.\n */\nclass A extends B {\n    // a comment ?> ends PHP\n"
-    "    public function f($x, $y = 'a\\'b') {\n        # another\n        $s = \"v $x {$y} ${z}\\n\";\n"
-    "        return <<<EOT\nheredoc $x\n  EOT;\nEOT;\n    }\n}\n$n = <<<'NOW'\nnowdoc\nNOW;\n?>\n"),
-    ("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>T &amp; t</title>\n"
-    "<style>\nbody { color: red; }\n</style>\n<script type=\"text/javascript\">\n// line\n"
-    "var a = \"x\\\"y\", b = 'z'; /* block */ if (a < b) { a = /re+/g; }\n</script>\n</head>\n"
-    "<body><!-- a comment -->\n<p class='c' id=x data-n=12>Text <b>bold</b> &#169; caf\xc3\xa9</p>\n"
-    "<?php echo $title; ?>\n<input type=\"text\" value=\"<?= $v ?>\"/>\n</body>\n</html>\n"),
+     "    public function f($x, $y = 'a\\'b') {\n        # another\n        $s = \"v $x {$y} "
+     "${z}\\n\";\n"
+     "        return <<<EOT\nheredoc $x\n  EOT;\nEOT;\n    }\n}\n$n = "
+     "<<<'NOW'\nnowdoc\nNOW;\n?>\n"),
+    ("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>T &amp; "
+     "t</title>\n"
+     "<style>\nbody { color: red; }\n</style>\n<script type=\"text/javascript\">\n// line\n"
+     "var a = \"x\\\"y\", b = 'z'; /* block */ if (a < b) { a = /re+/g; }\n</script>\n</head>\n"
+     "<body><!-- a comment -->\n<p class='c' id=x data-n=12>Text <b>bold</b> &#169; "
+     "caf\xc3\xa9</p>\n"
+     "<?php echo $title; ?>\n<input type=\"text\" value=\"<?= $v ?>\"/>\n</body>\n</html>\n"),
     ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n"
-    "<r xmlns:x=\"urn:x\">\n  <x:item id=\"1\">text &e; more</x:item>\n  <![CDATA[ raw <b> ]]>\n"
-    "  <!-- note -->\n  <empty/>\n</r>\n"),
+     "<r xmlns:x=\"urn:x\">\n  <x:item id=\"1\">text &e; more</x:item>\n  <![CDATA[ raw <b> ]]>\n"
+     "  <!-- note -->\n  <empty/>\n</r>\n"),
     ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">\n"
-    "<path d=\"M0 0L10 10\" style=\"fill:none\"/>\n</svg>\n"),
+     "<path d=\"M0 0L10 10\" style=\"fill:none\"/>\n</svg>\n"),
 };
 
 QByteArray Mutated(std::mt19937 &rng, const QByteArray &start, int edits)
@@ -95,7 +204,8 @@ QByteArray Mutated(std::mt19937 &rng, const QByteArray &start, int edits)
     for (int n = 0; n < edits; ++n) {
         const qsizetype size = text.size();
         const qsizetype at = size ? std::uniform_int_distribution<qsizetype>(0, size)(rng) : 0;
-        const qsizetype len = std::uniform_int_distribution<qsizetype>(0, std::min<qsizetype>(64, size - at))(rng);
+        const qsizetype len =
+            std::uniform_int_distribution<qsizetype>(0, std::min<qsizetype>(64, size - at))(rng);
         switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
         case 0:
             text.remove(at, len);
@@ -152,15 +262,18 @@ TColouring EngineInPasses(const QByteArray &text, std::vector<qsizetype> ends)
 {
     TScintilla e;
     // Added with its length: SCI_SETTEXT would stop at a NUL byte.
-    e.Send(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()), reinterpret_cast<sptr_t>(text.constData()));
+    e.Send(S::SCI_ADDTEXT, static_cast<uptr_t>(text.size()),
+           reinterpret_cast<sptr_t>(text.constData()));
     e.SetSelectedLanguage(QString::fromLatin1(LanguageName::Php));
     ends.push_back(-1);
     for (const qsizetype end : ends) {
         // An end already coloured asks for nothing (see the reference lexer's passes).
         if (end != -1 && end <= e.Send(S::SCI_GETENDSTYLED))
             continue;
-        const sptr_t line = e.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(e.Send(S::SCI_GETENDSTYLED)));
-        e.Send(S::SCI_COLOURISE, static_cast<uptr_t>(e.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line))),
+        const sptr_t line =
+            e.Send(S::SCI_LINEFROMPOSITION, static_cast<uptr_t>(e.Send(S::SCI_GETENDSTYLED)));
+        e.Send(S::SCI_COLOURISE,
+               static_cast<uptr_t>(e.Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(line))),
                static_cast<sptr_t>(end));
     }
     return EngineColouring(e);
@@ -172,20 +285,29 @@ QString Difference(const TColouring &now, const TColouring &before, const QByteA
     for (qsizetype i = 0; i < std::min(now.Styles.size(), before.Styles.size()); ++i)
         if (now.Styles[i] != before.Styles[i])
             return QStringLiteral("style at %1: %2, before %3, text there (hex): %4")
-                .arg(i).arg(int(static_cast<unsigned char>(now.Styles[i])))
+                .arg(i)
+                .arg(int(static_cast<unsigned char>(now.Styles[i])))
                 .arg(int(static_cast<unsigned char>(before.Styles[i])))
                 .arg(QString::fromLatin1(text.mid(std::max<qsizetype>(0, i - 20), 40).toHex()));
     if (now.Styles.size() != before.Styles.size())
-        return QStringLiteral("%1 styles, before %2").arg(now.Styles.size()).arg(before.Styles.size());
+        return QStringLiteral("%1 styles, before %2")
+            .arg(now.Styles.size())
+            .arg(before.Styles.size());
     if (now.Levels.size() != before.Levels.size())
-        return QStringLiteral("%1 lines, before %2").arg(now.Levels.size()).arg(before.Levels.size());
+        return QStringLiteral("%1 lines, before %2")
+            .arg(now.Levels.size())
+            .arg(before.Levels.size());
     for (size_t l = 0; l < now.Levels.size(); ++l) {
         if (now.Levels[l] != before.Levels[l])
             return QStringLiteral("fold level of line %1: %2, before %3")
-                .arg(l).arg(now.Levels[l], 0, 16).arg(before.Levels[l], 0, 16);
+                .arg(l)
+                .arg(now.Levels[l], 0, 16)
+                .arg(before.Levels[l], 0, 16);
         if (now.LineStates[l] != before.LineStates[l])
             return QStringLiteral("line state of line %1: %2, before %3")
-                .arg(l).arg(now.LineStates[l]).arg(before.LineStates[l]);
+                .arg(l)
+                .arg(now.LineStates[l])
+                .arg(before.LineStates[l]);
     }
     return {};
 }
@@ -239,7 +361,8 @@ private slots:
                 text = ByteSoup(rng, std::uniform_int_distribution<qsizetype>(0, 2000)(rng));
             } else {
                 const QByteArray start = Samples[d % std::size(Samples)];
-                text = Mutated(rng, start.repeated(1 + d % 3), std::uniform_int_distribution<int>(1, 12)(rng));
+                text = Mutated(rng, start.repeated(1 + d % 3),
+                               std::uniform_int_distribution<int>(1, 12)(rng));
             }
             cases.push_back({text, {}});
             cases.push_back({text, PassEnds(rng, text)});
@@ -249,7 +372,8 @@ private slots:
         for (const TCase &c : cases)
             requests += ReferenceLexerRequest(php, c.Text, c.Ends);
         QString error;
-        const QByteArray answers = ReferenceLexerAnswers(QStringLiteral(QUARN_BASELINE_LEXER), requests, error);
+        const QByteArray answers =
+            ReferenceLexerAnswers(QStringLiteral(QUARN_BASELINE_LEXER), requests, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         qsizetype at = 0;
@@ -264,14 +388,19 @@ private slots:
             const QString d = Difference(EngineInPasses(c.Text, c.Ends), before, c.Text);
             if (!d.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("%1, seed %2, document %3 (%4 bytes, %5): %6")
-                                     .arg(kind).arg(seed).arg(n / 2).arg(c.Text.size())
-                                     .arg(c.Ends.empty() ? QStringLiteral("whole")
-                                                         : QStringLiteral("%1 passes").arg(c.Ends.size() + 1))
+                                     .arg(kind)
+                                     .arg(seed)
+                                     .arg(n / 2)
+                                     .arg(c.Text.size())
+                                     .arg(c.Ends.empty()
+                                              ? QStringLiteral("whole")
+                                              : QStringLiteral("%1 passes").arg(c.Ends.size() + 1))
                                      .arg(d)));
             bytes += c.Text.size();
         }
         QCOMPARE(at, answers.size());
-        qInfo("%zu colourings, %lld bytes, 0 differences", cases.size(), static_cast<long long>(bytes));
+        qInfo("%zu colourings, %lld bytes, 0 differences", cases.size(),
+              static_cast<long long>(bytes));
     }
 };
 

@@ -38,7 +38,8 @@ TColouring Reference(const TSciLangItem &language, const QByteArray &text)
 {
     QTemporaryDir dir;
     const QByteArray request = ReferenceLexerRequest(language, text);
-    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
+    const QString in = dir.filePath(QStringLiteral("in")),
+                  out = dir.filePath(QStringLiteral("out"));
     QFile f(in);
     if (!f.open(QIODevice::WriteOnly) || f.write(request) != request.size())
         qFatal("cannot write the reference lexer's input");
@@ -66,18 +67,25 @@ QString FirstDifference(const TColouring &a, const TColouring &b, const QByteArr
     for (qsizetype i = 0; i < std::min(a.Styles.size(), b.Styles.size()); ++i)
         if (a.Styles[i] != b.Styles[i])
             return QStringLiteral("style at %1 (of %2): %3, reference %4, text there: %5")
-                .arg(i).arg(text.size()).arg(int(a.Styles[i])).arg(int(b.Styles[i]))
+                .arg(i)
+                .arg(text.size())
+                .arg(int(a.Styles[i]))
+                .arg(int(b.Styles[i]))
                 .arg(QString::fromLatin1(text.mid(std::max<qsizetype>(0, i - 40), 80)));
     if (a.Styles.size() != b.Styles.size())
         return QStringLiteral("lengths differ");
     for (size_t l = 0; l < std::min(a.Levels.size(), b.Levels.size()); ++l) {
         if (a.Levels[l] != b.Levels[l])
-            return QStringLiteral("fold level of line %1: %2, reference %3").arg(l)
-                .arg(a.Levels[l], 0, 16).arg(b.Levels[l], 0, 16);
+            return QStringLiteral("fold level of line %1: %2, reference %3")
+                .arg(l)
+                .arg(a.Levels[l], 0, 16)
+                .arg(b.Levels[l], 0, 16);
         // A lexer writes a line's state at its end: the last line's is whatever edits left there.
         if (a.LineStates[l] != b.LineStates[l] && l + 1 < a.Levels.size())
-            return QStringLiteral("lexer state of line %1: %2, reference %3").arg(l)
-                .arg(a.LineStates[l]).arg(b.LineStates[l]);
+            return QStringLiteral("lexer state of line %1: %2, reference %3")
+                .arg(l)
+                .arg(a.LineStates[l])
+                .arg(b.LineStates[l]);
     }
     return a.Levels.size() == b.Levels.size() ? QString() : QStringLiteral("line counts differ");
 }
@@ -90,37 +98,100 @@ enum class TKind { ScriptPage, PhpPage, Xml, Css, Text };
 QByteArray Generate(TKind kind, qsizetype size, std::mt19937 &rng, int linesEvery)
 {
     static const char *const script[] = {
-        "var a1=function(a,b){if(a>b){return a-b;}return [a,b,'s'];};", "x=\"q\\\"t\";",
-        "/* c { */", "// line", "r=/a+[/]b/g.test(s);", "for(i=0;i<9;i++){s+=i;}",
-        "s='</p>';", "if(a<b&&c>d)f();", "o={k:1,'l':\"v\"};", "</script><p class=\"c\">t &amp; u</p><script>",
-        "new Date();", "typeof x=='undefined'", "/*", "*/", "{", "}", "'", "\"", "é", "\t"};
-    static const char *const php[] = {
-        "<?php echo $a['k']; ?>", "<div id=\"d\" class='c'>", "</div>", "<!-- note -->",
-        "<?php $s = \"a {$b} c\"; /* c */ ?>", "<a href=\"x.php?a=1&b=2\">l</a>", "<br/>",
-        "<?php if ($x) { ?><b>y</b><?php } ?>", "<script>var v=1;</script>",
-        "<style>p{color:red}</style>", "&nbsp;", "<?php // c ?>",
-        "<", ">", "\"", "'", "<?", "?>", "é"};
-    static const char *const xml[] = {
-        "<item a=\"1\" b='2'>text</item>", "<![CDATA[ <x> & ]]>", "<!-- c -->", "<e/>",
-        "<?pi data?>", "<n:x xmlns:n=\"u\">&lt;</n:x>", "<!DOCTYPE r [ <!ENTITY e \"v\"> ]>",
-        "<", ">", "\"", "é"};
-    static const char *const css[] = {
-        "body{margin:0;padding:0}", ".c:hover{color:#fff!important}", "#id>a::before{content:'x'}",
-        "@media screen and (max-width:600px){.a{display:none}}", "a[href^=\"http\"]{b:url(x.png)}",
-        "/* note */", "p,li{font:12px/1.5 'A B',sans-serif}", "@import url(\"a.css\");",
-        "div .e ~ span + i{z-index:-1}", "{", "}", ":", ";", "\"", "'", "/*", "*/", "é"};
+        "var a1=function(a,b){if(a>b){return a-b;}return [a,b,'s'];};",
+        "x=\"q\\\"t\";",
+        "/* c { */",
+        "// line",
+        "r=/a+[/]b/g.test(s);",
+        "for(i=0;i<9;i++){s+=i;}",
+        "s='</p>';",
+        "if(a<b&&c>d)f();",
+        "o={k:1,'l':\"v\"};",
+        "</script><p class=\"c\">t &amp; u</p><script>",
+        "new Date();",
+        "typeof x=='undefined'",
+        "/*",
+        "*/",
+        "{",
+        "}",
+        "'",
+        "\"",
+        "é",
+        "\t"};
+    static const char *const php[] = {"<?php echo $a['k']; ?>",
+                                      "<div id=\"d\" class='c'>",
+                                      "</div>",
+                                      "<!-- note -->",
+                                      "<?php $s = \"a {$b} c\"; /* c */ ?>",
+                                      "<a href=\"x.php?a=1&b=2\">l</a>",
+                                      "<br/>",
+                                      "<?php if ($x) { ?><b>y</b><?php } ?>",
+                                      "<script>var v=1;</script>",
+                                      "<style>p{color:red}</style>",
+                                      "&nbsp;",
+                                      "<?php // c ?>",
+                                      "<",
+                                      ">",
+                                      "\"",
+                                      "'",
+                                      "<?",
+                                      "?>",
+                                      "é"};
+    static const char *const xml[] = {"<item a=\"1\" b='2'>text</item>",
+                                      "<![CDATA[ <x> & ]]>",
+                                      "<!-- c -->",
+                                      "<e/>",
+                                      "<?pi data?>",
+                                      "<n:x xmlns:n=\"u\">&lt;</n:x>",
+                                      "<!DOCTYPE r [ <!ENTITY e \"v\"> ]>",
+                                      "<",
+                                      ">",
+                                      "\"",
+                                      "é"};
+    static const char *const css[] = {"body{margin:0;padding:0}",
+                                      ".c:hover{color:#fff!important}",
+                                      "#id>a::before{content:'x'}",
+                                      "@media screen and (max-width:600px){.a{display:none}}",
+                                      "a[href^=\"http\"]{b:url(x.png)}",
+                                      "/* note */",
+                                      "p,li{font:12px/1.5 'A B',sans-serif}",
+                                      "@import url(\"a.css\");",
+                                      "div .e ~ span + i{z-index:-1}",
+                                      "{",
+                                      "}",
+                                      ":",
+                                      ";",
+                                      "\"",
+                                      "'",
+                                      "/*",
+                                      "*/",
+                                      "é"};
     static const char *const prose[] = {
-        "lorem ipsum ", "dolor, sit amet; ", "wide\tand\ttabbed ", "élan ", "x-y/z:w ",
+        "lorem ipsum ",
+        "dolor, sit amet; ",
+        "wide\tand\ttabbed ",
+        "élan ",
+        "x-y/z:w ",
         "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODk",
         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-        "WiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMi", " ", ".", "\t", "é"};
-    const char *const *pieces = kind == TKind::Css ? css : kind == TKind::Xml ? xml
-                                : kind == TKind::PhpPage ? php : kind == TKind::Text ? prose : script;
-    const size_t count = kind == TKind::Css ? std::size(css) : kind == TKind::Xml ? std::size(xml)
+        "WiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMiWiMi",
+        " ",
+        ".",
+        "\t",
+        "é"};
+    const char *const *pieces = kind == TKind::Css       ? css
+                                : kind == TKind::Xml     ? xml
+                                : kind == TKind::PhpPage ? php
+                                : kind == TKind::Text    ? prose
+                                                         : script;
+    const size_t count = kind == TKind::Css       ? std::size(css)
+                         : kind == TKind::Xml     ? std::size(xml)
                          : kind == TKind::PhpPage ? std::size(php)
-                         : kind == TKind::Text ? std::size(prose) : std::size(script);
+                         : kind == TKind::Text    ? std::size(prose)
+                                                  : std::size(script);
     QByteArray text = kind == TKind::ScriptPage ? "<!DOCTYPE html><html><head><script>"
-                      : kind == TKind::Xml ? "<?xml version=\"1.0\"?><root>" : "";
+                      : kind == TKind::Xml      ? "<?xml version=\"1.0\"?><root>"
+                                                : "";
     std::uniform_int_distribution<size_t> pick(0, count - 1);
     // Mostly the longer pieces: the short ones are odd characters, there to unbalance things.
     std::bernoulli_distribution odd(0.08);
@@ -140,9 +211,10 @@ QByteArray Generate(TKind kind, qsizetype size, std::mt19937 &rng, int linesEver
     return text;
 }
 
-const char *const Inserts[] = {"x", "ab", " ", "'", "\"", "/*", "*/", "{", "}", "<", ">", "</",
-                               "<?php ", "?>", "<!--", "-->", "</script>", "<script>", ";",
-                               "\\", "é", "//", "<style>", "url(", ")"};
+const char *const Inserts[] = {"x",    "ab",      " ",         "'",        "\"", "/*",     "*/",
+                               "{",    "}",       "<",         ">",        "</", "<?php ", "?>",
+                               "<!--", "-->",     "</script>", "<script>", ";",  "\\",     "é",
+                               "//",   "<style>", "url(",      ")"};
 
 // A paint script (see PaintScript.h), written step by step.
 class TScript {
@@ -232,9 +304,8 @@ void ComparePictures(const TScript &s, int pictures)
         QVERIFY(!a.isNull() && !b.isNull());
         if (a != b) {
             dir.setAutoRemove(false);
-            QFAIL(qPrintable(QStringLiteral("picture %1 differs; both kept in %2")
-                                 .arg(n)
-                                 .arg(dir.path())));
+            QFAIL(qPrintable(
+                QStringLiteral("picture %1 differs; both kept in %2").arg(n).arg(dir.path())));
         }
     }
 }
@@ -255,13 +326,20 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         const auto php = QString::fromLatin1(LanguageName::Php);
         const auto css = QString::fromLatin1(LanguageName::Css);
-        QTest::newRow("script page, one line") << php << int(TKind::ScriptPage) << 400000 << 0 << 160 << true << 1u;
-        QTest::newRow("php page, one line") << php << int(TKind::PhpPage) << 300000 << 0 << 160 << true << 2u;
-        QTest::newRow("php page, long lines") << php << int(TKind::PhpPage) << 300000 << 60000 << 160 << true << 3u;
-        QTest::newRow("xml, one line") << php << int(TKind::Xml) << 300000 << 0 << 160 << false << 4u;
-        QTest::newRow("css, one line") << css << int(TKind::Css) << 400000 << 0 << 160 << true << 5u;
-        QTest::newRow("css, long lines") << css << int(TKind::Css) << 300000 << 50000 << 160 << true << 6u;
-        QTest::newRow("script page, 5 MB") << php << int(TKind::ScriptPage) << 5000000 << 0 << 40 << false << 7u;
+        QTest::newRow("script page, one line")
+            << php << int(TKind::ScriptPage) << 400000 << 0 << 160 << true << 1u;
+        QTest::newRow("php page, one line")
+            << php << int(TKind::PhpPage) << 300000 << 0 << 160 << true << 2u;
+        QTest::newRow("php page, long lines")
+            << php << int(TKind::PhpPage) << 300000 << 60000 << 160 << true << 3u;
+        QTest::newRow("xml, one line")
+            << php << int(TKind::Xml) << 300000 << 0 << 160 << false << 4u;
+        QTest::newRow("css, one line")
+            << css << int(TKind::Css) << 400000 << 0 << 160 << true << 5u;
+        QTest::newRow("css, long lines")
+            << css << int(TKind::Css) << 300000 << 50000 << 160 << true << 6u;
+        QTest::newRow("script page, 5 MB")
+            << php << int(TKind::ScriptPage) << 5000000 << 0 << 40 << false << 7u;
         QTest::newRow("css, 3 MB") << css << int(TKind::Css) << 3000000 << 0 << 40 << false << 8u;
     }
 
@@ -314,8 +392,8 @@ private slots:
             const sptr_t length = e.TextLength();
             const sptr_t at = std::uniform_int_distribution<sptr_t>(0, length)(rng);
             // Positions inside a character are moved to its start.
-            const sptr_t pos = e.Send(S::SCI_POSITIONBEFORE, static_cast<uptr_t>(
-                std::min(at + 1, length)));
+            const sptr_t pos =
+                e.Send(S::SCI_POSITIONBEFORE, static_cast<uptr_t>(std::min(at + 1, length)));
             const int a = action(rng);
             if (a < 55) {
                 e.SendText(S::SCI_INSERTTEXT, static_cast<uptr_t>(pos), Inserts[insert(rng)]);
@@ -357,18 +435,24 @@ private slots:
         // In a text of several lines the lexers before the patch guess a state at a line's start
         // where the patched ones know it: the pictures are taken with the whole text coloured
         // afresh, so that they compare drawing alone (colouring has a test of its own).
-        QTest::newRow("script page, one line") << php << int(TKind::ScriptPage) << 300000 << 0 << 11u;
+        QTest::newRow("script page, one line")
+            << php << int(TKind::ScriptPage) << 300000 << 0 << 11u;
         QTest::newRow("css, one line") << css << int(TKind::Css) << 300000 << 0 << 12u;
-        QTest::newRow("php page, long lines") << php << int(TKind::PhpPage) << 200000 << 40000 << 13u;
+        QTest::newRow("php page, long lines")
+            << php << int(TKind::PhpPage) << 200000 << 40000 << 13u;
         // Long enough that what lies far past an edit is put aside and brought back as it is
         // seen, selected, cut or scrolled to.
         QTest::newRow("xml, one line of 1 MB") << php << int(TKind::Xml) << 1000000 << 0 << 14u;
-        QTest::newRow("php page, six lines of 200 KB") << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
-        QTest::newRow("php page, six lines, proportional font") << php << int(TKind::PhpPage) << 1200000 << 200000 << 16u;
+        QTest::newRow("php page, six lines of 200 KB")
+            << php << int(TKind::PhpPage) << 1200000 << 200000 << 15u;
+        QTest::newRow("php page, six lines, proportional font")
+            << php << int(TKind::PhpPage) << 1200000 << 200000 << 16u;
         // Plain text: every line one style, split by the engine inside that one run.
         const auto plain = QString::fromLatin1(LanguageName::Plain);
-        QTest::newRow("plain text, one line of 1 MB") << plain << int(TKind::Text) << 1000000 << 0 << 17u;
-        QTest::newRow("plain text, six lines, proportional font") << plain << int(TKind::Text) << 1200000 << 200000 << 18u;
+        QTest::newRow("plain text, one line of 1 MB")
+            << plain << int(TKind::Text) << 1000000 << 0 << 17u;
+        QTest::newRow("plain text, six lines, proportional font")
+            << plain << int(TKind::Text) << 1200000 << 200000 << 18u;
     }
 
     void PaintsAsTheEngineBeforeDid()
@@ -391,7 +475,8 @@ private slots:
         // A position on a character's start, in the text as the script has left it.
         auto boundary = [&](qsizetype pos) {
             pos = std::clamp<qsizetype>(pos, 0, text.size());
-            while (pos > 0 && pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            while (pos > 0 && pos < text.size() &&
+                   (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
                 --pos;
             return pos;
         };
@@ -407,8 +492,8 @@ private slots:
                 return boundary(std::uniform_int_distribution<qsizetype>(0, text.size())(rng));
             }
         };
-        static const char *const pieces[] = {"x", "\t", "'", "/*", "*/", "{", "<b>", "é", "\t\t",
-                                             "</script>", "a b c"};
+        static const char *const pieces[] = {"x",   "\t", "'",    "/*",        "*/",   "{",
+                                             "<b>", "é",  "\t\t", "</script>", "a b c"};
         for (int step = 0; step < 14; ++step) {
             // A tab at the start, laid out, then a tab stop set past it: the line's layout is
             // made again where the engine before would make it again.
@@ -419,12 +504,15 @@ private slots:
             if (step == 12)
                 s.Msg(S::SCI_ADDTABSTOP, 0, 120);
             // The paste goes near the start, where it leaves most of a long line to be moved.
-            const qsizetype pos = step == 7 ? boundary(std::uniform_int_distribution<qsizetype>(0, 40)(rng))
-                                            : somewhere();
+            const qsizetype pos =
+                step == 7 ? boundary(std::uniform_int_distribution<qsizetype>(0, 40)(rng))
+                          : somewhere();
             if (step % 3 != 2) {
                 // Now and then a paste of a good part of the line.
-                const QByteArray piece = step == 7 ? text.left(boundary(text.size() / 4))
-                    : QByteArray(pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)]);
+                const QByteArray piece =
+                    step == 7 ? text.left(boundary(text.size() / 4))
+                              : QByteArray(pieces[std::uniform_int_distribution<size_t>(
+                                    0, std::size(pieces) - 1)(rng)]);
                 s.String(S::SCI_INSERTTEXT, pos, piece);
                 text.insert(pos, piece);
             } else {

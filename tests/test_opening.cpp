@@ -208,7 +208,8 @@ private slots:
         QVERIFY(std::find(sent.begin(), sent.end(), S::SCI_ALLOCATE) == sent.end());
         QVERIFY(std::find(sent.begin(), sent.end(), S::SCI_ADDTEXT) == sent.end());
         QVERIFY2(MaxResidentKiB() - residentBefore < 64 * MiB / KiB,
-                 qPrintable(QStringLiteral("peak grew by %1 KiB").arg(MaxResidentKiB() - residentBefore)));
+                 qPrintable(
+                     QStringLiteral("peak grew by %1 KiB").arg(MaxResidentKiB() - residentBefore)));
         QCOMPARE(w.sdtMain->Count(), 1);
         QCOMPARE(w.sMain->Text(), QByteArray("a {}"));
         QCOMPARE(w.windowTitle(), QStringLiteral("page.css - quarn"));
@@ -273,9 +274,8 @@ private slots:
                 if (w.sMain->Text() != "x<p>kept</p>" || !w.OpenFiles()[0].Modified)
                     return 6;
                 w.aSaveExecute(nullptr);
-                return ReadFileBytes(page) == "x<p>kept</p>" && f.Prompts.BoxesSeen.size() == 1
-                           ? 0
-                           : 7;
+                return ReadFileBytes(page) == "x<p>kept</p>" && f.Prompts.BoxesSeen.size() == 1 ? 0
+                                                                                                : 7;
             });
             QCOMPARE(rc, 0);
         }
@@ -318,7 +318,7 @@ private slots:
             QTest::keyClick(w.sMain, Qt::Key_V, Qt::ControlModifier);
             w.aSaveExecute(nullptr);
             return ReadFileBytes(page) == "xok<p>kept</p>" && f.Prompts.BoxesSeen.size() == 3 ? 0
-                                                                                           : 4;
+                                                                                              : 4;
         });
         QCOMPARE(rc, 0);
 #endif

@@ -38,8 +38,8 @@ QProcessEnvironment WithoutLeakCheck()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (asan.isEmpty() ? QString() : asan + ":") + QStringLiteral("detect_leaks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + ":") +
+                                                           QStringLiteral("detect_leaks=0"));
     return environment;
 }
 
@@ -51,8 +51,7 @@ TFacts Single()
     return f;
 }
 
-template <typename Change>
-TFacts With(Change change)
+template <typename Change> TFacts With(Change change)
 {
     TFacts f = Single();
     change(f);
@@ -74,7 +73,8 @@ struct TAppendOnly {
 
 QStringList Entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 // In a mount namespace without /proc (started so by the test below): saves on every route the
@@ -136,45 +136,58 @@ private slots:
         QTest::newRow("append-only folder")
             << With([](TFacts &f) { f.FolderAppendOnly = true; })
             << TRoute::InPlaceCopyInTemporaryFolder << TReason::AppendOnlyFolder;
-        QTest::newRow("new file in an append-only folder")
-            << [] { TFacts f; f.FolderAppendOnly = true; return f; }()
-            << TRoute::InPlaceCopyInTemporaryFolder << TReason::AppendOnlyFolder;
-        QTest::newRow("link naming no file yet")
-            << [] { TFacts f; f.ThroughLink = true; return f; }()
-            << TRoute::InPlace << TReason::LinkToNoFile;
-        QTest::newRow("kernel file")
-            << With([](TFacts &f) { f.KernelFile = true; f.HardLinked = true; })
-            << TRoute::KernelFile << TReason::KernelFile;
-        QTest::newRow("another user's file in a protected sticky folder")
-            << With([](TFacts &f) { f.ProtectedInStickyFolder = true; f.HardLinked = true; })
-            << TRoute::Refused << TReason::ProtectedInStickyFolder;
+        QTest::newRow("new file in an append-only folder") << [] {
+            TFacts f;
+            f.FolderAppendOnly = true;
+            return f;
+        }() << TRoute::InPlaceCopyInTemporaryFolder << TReason::AppendOnlyFolder;
+        QTest::newRow("link naming no file yet") << [] {
+            TFacts f;
+            f.ThroughLink = true;
+            return f;
+        }() << TRoute::InPlace << TReason::LinkToNoFile;
+        QTest::newRow("kernel file") << With([](TFacts &f) {
+            f.KernelFile = true;
+            f.HardLinked = true;
+        }) << TRoute::KernelFile << TReason::KernelFile;
+        QTest::newRow("another user's file in a protected sticky folder") << With([](TFacts &f) {
+            f.ProtectedInStickyFolder = true;
+            f.HardLinked = true;
+        }) << TRoute::Refused << TReason::ProtectedInStickyFolder;
         QTest::newRow("hard-linked") << With([](TFacts &f) { f.HardLinked = true; })
                                      << TRoute::InPlace << TReason::HardLinked;
         QTest::newRow("bind-mounted") << With([](TFacts &f) { f.MountPoint = true; })
                                       << TRoute::InPlace << TReason::MountPoint;
-        QTest::newRow("folder not to be looked at")
-            << With([](TFacts &f) { f.FolderKnown = false; f.FolderWritable = false; })
-            << TRoute::InPlace << TReason::FolderUnknown;
-        QTest::newRow("another user's file in a sticky folder")
-            << With([](TFacts &f) { f.OthersFileInStickyFolder = true; f.OwnerTakeable = false; })
-            << TRoute::InPlace << TReason::OthersFileInStickyFolder;
-        QTest::newRow("folder not writable")
-            << With([](TFacts &f) { f.FolderWritable = false; f.OwnerTakeable = false; })
-            << TRoute::InPlaceCopyInTemporaryFolder << TReason::FolderNotWritable;
+        QTest::newRow("folder not to be looked at") << With([](TFacts &f) {
+            f.FolderKnown = false;
+            f.FolderWritable = false;
+        }) << TRoute::InPlace << TReason::FolderUnknown;
+        QTest::newRow("another user's file in a sticky folder") << With([](TFacts &f) {
+            f.OthersFileInStickyFolder = true;
+            f.OwnerTakeable = false;
+        }) << TRoute::InPlace << TReason::OthersFileInStickyFolder;
+        QTest::newRow("folder not writable") << With([](TFacts &f) {
+            f.FolderWritable = false;
+            f.OwnerTakeable = false;
+        }) << TRoute::InPlaceCopyInTemporaryFolder
+                                             << TReason::FolderNotWritable;
         QTest::newRow("owner not takeable") << With([](TFacts &f) { f.OwnerTakeable = false; })
                                             << TRoute::InPlace << TReason::OwnerNotTakeable;
         // Learned on the way: they change only a replace.
-        QTest::newRow("temporary file refused") << With([](TFacts &f) { f.TemporaryRefused = true; })
-                                                << TRoute::InPlaceCopyInTemporaryFolder
-                                                << TReason::TemporaryRefused;
+        QTest::newRow("temporary file refused")
+            << With([](TFacts &f) { f.TemporaryRefused = true; })
+            << TRoute::InPlaceCopyInTemporaryFolder << TReason::TemporaryRefused;
         QTest::newRow("replace refused") << With([](TFacts &f) { f.ReplaceRefused = true; })
                                          << TRoute::InPlace << TReason::ReplaceRefused;
-        QTest::newRow("hard-linked, temporary file refused")
-            << With([](TFacts &f) { f.HardLinked = true; f.TemporaryRefused = true; })
-            << TRoute::InPlace << TReason::HardLinked;
-        QTest::newRow("new file, temporary file refused")
-            << [] { TFacts f; f.TemporaryRefused = true; return f; }()
-            << TRoute::Replace << TReason::NewFile;
+        QTest::newRow("hard-linked, temporary file refused") << With([](TFacts &f) {
+            f.HardLinked = true;
+            f.TemporaryRefused = true;
+        }) << TRoute::InPlace << TReason::HardLinked;
+        QTest::newRow("new file, temporary file refused") << [] {
+            TFacts f;
+            f.TemporaryRefused = true;
+            return f;
+        }() << TRoute::Replace << TReason::NewFile;
     }
     void RouteFollowsFromTheFacts()
     {
@@ -228,7 +241,8 @@ private slots:
         WriteFileBytes(path, "<?php 1; ?>");
         const TAppendOnly folderAppendOnly(folder);
         if (!folderAppendOnly.Ok)
-            QSKIP("cannot make a folder append-only here (needs root and a file system with the flag)");
+            QSKIP("cannot make a folder append-only here (needs root and a file system with the "
+                  "flag)");
         const TAppendOnly temporaryAppendOnly(temporary.path());
         QVERIFY(temporaryAppendOnly.Ok);
         const TEnvironment guard("TMPDIR", Native(temporary.path()));
@@ -244,8 +258,10 @@ private slots:
                 QCOMPARE(box.Icon, TMsgIcon::Warning);
                 copies = Entries(temporary.path());
                 QVERIFY(!copies.isEmpty());
-                QVERIFY2(box.Text.startsWith(QStringLiteral("The file \"%1\" was saved, but the copy of its old bytes \"")
-                                                 .arg(path)),
+                QVERIFY2(box.Text.startsWith(
+                             QStringLiteral(
+                                 "The file \"%1\" was saved, but the copy of its old bytes \"")
+                                 .arg(path)),
                          qPrintable(box.Text));
                 bool named = false;
                 for (const QString &name : copies)
@@ -275,7 +291,8 @@ private slots:
         WriteFileBytes(folder + "/single.php", "one");
         WriteFileBytes(folder + "/linked.php", "two");
         WriteFileBytes(folder + "/target.php", "three");
-        QVERIFY(::link(Native(folder + "/linked.php").constData(), Native(folder + "/other.php").constData()) == 0);
+        QVERIFY(::link(Native(folder + "/linked.php").constData(),
+                       Native(folder + "/other.php").constData()) == 0);
         QVERIFY(QFile::link(QStringLiteral("target.php"), folder + "/link.php"));
         // The script the child runs in its own mount namespace.
         const QString noProcScript =
@@ -297,8 +314,10 @@ private slots:
         QCOMPARE(ReadFileBytes(folder + "/other.php"), QByteArray("xtwo"));
         QCOMPARE(ReadFileBytes(folder + "/target.php"), QByteArray("xthree"));
         QVERIFY(QFileInfo(folder + "/link.php").isSymLink());
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList({"link.php", "linked.php", "new.php", "other.php", "single.php", "target.php"}));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
+                 QStringList({"link.php", "linked.php", "new.php", "other.php", "single.php",
+                              "target.php"}));
     }
 
     // In a folder anyone may write to (0777, not sticky), another user renames a file of its
@@ -320,16 +339,21 @@ private slots:
         victim.setProcessEnvironment(WithoutLeakCheck());
         victim.start(QStringLiteral("strace"),
                      {"-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat,renameat2", "-e",
-                      "inject=renameat,renameat2:delay_enter=1000000", QCoreApplication::applicationFilePath(),
-                      "save", path});
+                      "inject=renameat,renameat2:delay_enter=1000000",
+                      QCoreApplication::applicationFilePath(), "save", path});
         QVERIFY(victim.waitForStarted());
         const int swapped = InChildAsNobody([&] {
             const QByteArray theirs = Native(folder + "/theirs");
             for (int k = 0; k < 20000; ++k) {
-                for (const QString &name : QDir(folder).entryList({".quarn-*"}, QDir::Files | QDir::Hidden)) {
+                for (const QString &name :
+                     QDir(folder).entryList({".quarn-*"}, QDir::Files | QDir::Hidden)) {
                     const int fd = ::open(theirs.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                    const bool written = fd >= 0 && ::write(fd, "theirs", 6) == 6 && ::close(fd) == 0;
-                    ::_exit(written && ::rename(theirs.constData(), Native(folder + "/" + name).constData()) == 0 ? 0 : 1);
+                    const bool written =
+                        fd >= 0 && ::write(fd, "theirs", 6) == 6 && ::close(fd) == 0;
+                    ::_exit(written && ::rename(theirs.constData(),
+                                                Native(folder + "/" + name).constData()) == 0
+                                ? 0
+                                : 1);
                 }
                 ::usleep(500);
             }
@@ -338,8 +362,11 @@ private slots:
         QVERIFY(victim.waitForFinished(60000));
         QCOMPARE(swapped, 0);
         const QString told = QString::fromLocal8Bit(victim.readAllStandardOutput()).trimmed();
-        QVERIFY2(told.startsWith(QStringLiteral("Cannot write file \"%1\". Another program put a file of its own at").arg(path)),
-                 qPrintable(told));
+        QVERIFY2(
+            told.startsWith(
+                QStringLiteral("Cannot write file \"%1\". Another program put a file of its own at")
+                    .arg(path)),
+            qPrintable(told));
         QCOMPARE(ReadFileBytes(path), QByteArray("<?php 1; ?>"));
     }
 };

@@ -38,7 +38,8 @@ public:
     TSoak(quint32 seed, const QString &dir) : FRng(seed), FSeed(seed), FDir(dir)
     {
         const QList<QPair<QString, QByteArray>> files = {
-            {"page.php", "<?php\r\nfunction f($a) {\r\n\tif ($a) {\r\n\t\treturn [1, 2];\r\n\t}\r\n}\r\n?>\r\n<html><body>x</body></html>\r\n"},
+            {"page.php", "<?php\r\nfunction f($a) {\r\n\tif ($a) {\r\n\t\treturn [1, "
+                         "2];\r\n\t}\r\n}\r\n?>\r\n<html><body>x</body></html>\r\n"},
             {"style.css", "a {\n\tcolor: red;\n}\n/* c */\n"},
             {"notes.txt", "plain\rtext\r"},
             {"nul.html", QByteArray("<p>\0</p>\xC3", 9)},
@@ -126,7 +127,9 @@ private:
         FSaved.clear();
         const int op = Pick(17);
         switch (op) {
-        case 0: case 1: case 2: {
+        case 0:
+        case 1:
+        case 2: {
             static const QString alphabet = QString::fromUtf8("ab ({[\"']}) é\t;<>$x");
             QString text;
             for (int i = Pick(6) + 1; i > 0; --i)
@@ -145,7 +148,8 @@ private:
             break;
         case 5:
             FLast = "move";
-            ed->Send(S::SCI_GOTOPOS, static_cast<uptr_t>(Pick(static_cast<int>(ed->TextLength()) + 1)));
+            ed->Send(S::SCI_GOTOPOS,
+                     static_cast<uptr_t>(Pick(static_cast<int>(ed->TextLength()) + 1)));
             break;
         case 6:
             FLast = "undo/redo";
@@ -171,7 +175,8 @@ private:
                                  prompts.BoxesSeen[0].Text.startsWith(
                                      QStringLiteral("Cannot open file \"%1\". ").arg(hostile)),
                              qPrintable(Where()));
-                    QVERIFY2(w.sdtMain->Count() == before && ed->Text() == text, qPrintable(Where()));
+                    QVERIFY2(w.sdtMain->Count() == before && ed->Text() == text,
+                             qPrintable(Where()));
                     break;
                 }
                 prompts.FileAnswers.push_back(choice ? std::optional<QString>(FInputs[choice - 1])
@@ -217,16 +222,24 @@ private:
         case 13:
             FLast = "highlighter";
             switch (Pick(3)) {
-            case 0: w.aHighlightPHPExecute(nullptr); break;
-            case 1: w.aHighlightCSSExecute(nullptr); break;
-            default: w.aHighlightNoneExecute(nullptr); break;
+            case 0:
+                w.aHighlightPHPExecute(nullptr);
+                break;
+            case 1:
+                w.aHighlightCSSExecute(nullptr);
+                break;
+            default:
+                w.aHighlightNoneExecute(nullptr);
+                break;
             }
             break;
         case 14: {
             FLast = "fold click";
             const int lines = static_cast<int>(ed->Send(S::SCI_GETLINECOUNT));
-            const int pos = static_cast<int>(ed->Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(Pick(lines))));
-            const int modifiers[] = {0, S::SCMOD_SHIFT, S::SCMOD_CTRL, S::SCMOD_SHIFT | S::SCMOD_CTRL};
+            const int pos = static_cast<int>(
+                ed->Send(S::SCI_POSITIONFROMLINE, static_cast<uptr_t>(Pick(lines))));
+            const int modifiers[] = {0, S::SCMOD_SHIFT, S::SCMOD_CTRL,
+                                     S::SCMOD_SHIFT | S::SCMOD_CTRL};
             ed->Behaviours().MarginClick(pos, modifiers[Pick(4)], 2);
             break;
         }
@@ -256,7 +269,8 @@ private:
         TfMain &w = W();
         const QString where = Where();
         const int count = w.OpenFiles().Count();
-        QVERIFY2(count == w.sdtMain->Count() && count == w.sdtMain->TabBar()->count(), qPrintable(where));
+        QVERIFY2(count == w.sdtMain->Count() && count == w.sdtMain->TabBar()->count(),
+                 qPrintable(where));
         QVERIFY2(count >= 1, qPrintable(where));
         const oFile &current = w.OpenFiles()[w.sdtMain->CurrentIndex()];
         QVERIFY2(w.windowTitle() == FileNamePart(current.FileName) + " - quarn",
@@ -264,9 +278,10 @@ private:
         // Only a failed save (an error box) may leave the saved file behind the document.
         const bool failed = !FFixture->Prompts.BoxesSeen.empty() &&
                             FFixture->Prompts.BoxesSeen.back().Title == QLatin1String("Error");
-        if (!FSaved.isEmpty() && !failed && QFileInfo::exists(FSaved) && current.FileName == FSaved &&
-            !current.Modified) {
-            QVERIFY2(ReadFileBytes(FSaved) == w.sMain->Text(), qPrintable(where + ": saved bytes differ"));
+        if (!FSaved.isEmpty() && !failed && QFileInfo::exists(FSaved) &&
+            current.FileName == FSaved && !current.Modified) {
+            QVERIFY2(ReadFileBytes(FSaved) == w.sMain->Text(),
+                     qPrintable(where + ": saved bytes differ"));
             ++FVerifiedSaves;
         }
         FFixture->Prompts.BoxesSeen.clear();

@@ -58,7 +58,8 @@ private slots:
         QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(QLatin1Char(' '))));
 
         // The bars' extension buttons still have their icons, made when first drawn.
-        const auto buttons = f.W().findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        const auto buttons =
+            f.W().findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
         QVERIFY(!buttons.isEmpty());
         QStyleOption option;
         option.initFrom(buttons.first());

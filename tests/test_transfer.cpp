@@ -337,7 +337,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << "empty.php" << QByteArray();
-        QTest::newRow("random, two chunks and one") << "random.php" << RandomBytes(2 * Chunk + 1, 11);
+        QTest::newRow("random, two chunks and one")
+            << "random.php" << RandomBytes(2 * Chunk + 1, 11);
         QTest::newRow("lone C3") << "lone.php" << QByteArray("a\xC3");
         QTest::newRow("FF FE") << "fffe.html" << QByteArray("\xFF\xFE<p>");
         QTest::newRow("overlong") << "overlong.css" << QByteArray("a { b: \xC0\xAF; }");
@@ -349,13 +350,15 @@ private slots:
         QTest::newRow("UTF-16LE BOM") << "bom16.xml" << QByteArray("\xFF\xFE<\0x\0>\0", 8);
         QTest::newRow("CR only") << "cr.css" << QByteArray("a {\rb: c;\r}\r");
         QTest::newRow("LF only") << "lf.php" << QByteArray("<?php\nif (1) {\n}\n");
-        QTest::newRow("mixed, no final line end") << "mixed.htm" << QByteArray("<p>\r\n</p>\n<b>\r</b>");
+        QTest::newRow("mixed, no final line end")
+            << "mixed.htm" << QByteArray("<p>\r\n</p>\n<b>\r</b>");
         QTest::newRow("5 MB line in script") << "script.html" << LongLine("<script>", "</script>");
         QTest::newRow("5 MB line in style") << "style.html" << LongLine("<style>", "</style>");
         QTest::newRow("binary PNG") << "image.php" << Png();
         QTest::newRow("unclosed php") << "open.php" << QByteArray("<html><?php if ($x) { echo \"");
         QTest::newRow("2000 nested braces") << "nested.php" << NestedBraces(2000);
-        QTest::newRow("unbalanced braces") << "unbalanced.php" << QByteArray("<?php }}} {{{ ( ] ?>\n}{");
+        QTest::newRow("unbalanced braces")
+            << "unbalanced.php" << QByteArray("<?php }}} {{{ ( ] ?>\n}{");
         // The lexer once coloured backwards here: a "<%" block inside a script string, closed,
         // then "<!" on the next line (found in random bytes, and reduced by hand).
         QTest::newRow("binary with <% in a script string")

@@ -10,8 +10,7 @@ namespace {
 
 // The attribute names of a file, or nullopt-like false when they cannot be listed. A file
 // system without extended attributes has none.
-template <typename List>
-bool Names(List list, std::vector<QByteArray> &names)
+template <typename List> bool Names(List list, std::vector<QByteArray> &names)
 {
     names.clear();
     std::vector<char> buffer;
@@ -43,7 +42,8 @@ bool Value(const QByteArray &path, const QByteArray &name, std::vector<char> &va
         if (size < 0)
             return false;
         value.resize(static_cast<std::size_t>(size));
-        const ssize_t got = ::getxattr(path.constData(), name.constData(), value.data(), value.size());
+        const ssize_t got =
+            ::getxattr(path.constData(), name.constData(), value.data(), value.size());
         if (got >= 0) {
             value.resize(static_cast<std::size_t>(got));
             return true;

@@ -26,7 +26,8 @@ QString Escaped(const QByteArray &name)
         if (b >= 0x20 && b < 0x7F)
             text += QLatin1Char(c);
         else
-            text += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            text += QStringLiteral("\\x") +
+                    QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     }
     return text;
 }
@@ -37,7 +38,8 @@ QString Escaped(const QByteArray &name)
 QByteArray OtherSpelling(const QString &folder, const QString &name)
 {
     const QByteArray wanted = QFile::encodeName(name);
-    DIR *dir = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
+    DIR *dir =
+        ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
     if (!dir)
         return {};
     QByteArray found;
@@ -108,7 +110,8 @@ void CheckFaithfulPath(const QString &path, const char *format)
             if (!other.isEmpty())
                 throw EFileError(FileErrorText(
                     format, path,
-                    QStringLiteral("The name on disk is not valid UTF-8 (%1); rename it to use it here.")
+                    QStringLiteral(
+                        "The name on disk is not valid UTF-8 (%1); rename it to use it here.")
                         .arg(Escaped(other))));
         }
         folder = k == 0 ? part : folder + QLatin1Char('/') + part;

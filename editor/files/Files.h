@@ -22,7 +22,7 @@
 // system calls in the one form they are used in.
 
 #include "editor/files/FileError.h"
-#include "editor/files/TFileIdentity.h"
 #include "editor/files/FilePaths.h"
+#include "editor/files/TFileIdentity.h"
 #include "editor/files/TFileReader.h"
 #include "editor/files/TFileWriter.h"

@@ -57,7 +57,7 @@ constexpr std::int64_t LaggingClockNs = 3600 * std::int64_t(1000000000);
 // machine's clock) are not; whole-second times are only once far older than any lag.
 bool TimesTellLaterWrites(const struct stat &st)
 {
-    timespec now {};
+    timespec now{};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
     const std::int64_t latest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
@@ -165,7 +165,8 @@ bool ChangedOnDisk(const QString &path, const TFileIdentity &remembered)
         throw EFileError(FileErrorText(FileErrorFormat::Create, path, errno));
     }
     return Differs(st, remembered, [&](std::uint64_t &hash) {
-        return HashOfFile(OpenRetrying(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), hash);
+        return HashOfFile(
+            OpenRetrying(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), hash);
     });
 }
 
@@ -173,7 +174,8 @@ bool ChangedOnDisk(TFileWriter &found, const TFileIdentity &remembered)
 {
     if (!remembered.Known || !found.Exists())
         return false;
-    return Differs(found.Found(), remembered, [&](std::uint64_t &hash) { return found.HashFound(hash); });
+    return Differs(found.Found(), remembered,
+                   [&](std::uint64_t &hash) { return found.HashFound(hash); });
 }
 
 bool NameReaches(const QString &path, const TFileIdentity &remembered)

@@ -26,7 +26,7 @@ struct TFileIdentity {
     std::int64_t Size = 0;
     timespec Modified{};
     timespec Changed{};
-    std::uint64_t Hash = 0; // of the bytes as they passed through the load or the save
+    std::uint64_t Hash = 0;    // of the bytes as they passed through the load or the save
     bool CompareBytes = false; // the times were too recent to tell a later write
 
     // The identity of the file st describes, as loaded now.
@@ -36,7 +36,10 @@ struct TFileIdentity {
     // write by another program within the same tick would leave the same times, so the bytes
     // are compared at the next save.
     static TFileIdentity OfSaved(const struct stat &st, std::uint64_t hash);
-    bool SameFile(const struct stat &st) const { return Known && st.st_dev == Device && st.st_ino == Inode; }
+    bool SameFile(const struct stat &st) const
+    {
+        return Known && st.st_dev == Device && st.st_ino == Inode;
+    }
 };
 
 // A 64-bit hash of a stream of bytes, taken chunk by chunk as they pass (XXH3).

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/files/TFileWriter.h"
 
-#include "editor/files/FileError.h"
 #include "editor/files/ExtendedAttributes.h"
+#include "editor/files/FileError.h"
 #include "editor/files/TFileIdentity.h"
 
 #include <QDir>
@@ -65,7 +65,8 @@ const mode_t StartUmask = [] {
 
 QByteArray RandomLetters()
 {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray letters;
     for (int k = 0; k < 6; ++k)
         letters += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
@@ -276,7 +277,8 @@ void TFileWriter::Locate()
     FPlace.Name = target.mid(target.lastIndexOf('/') + 1);
     if (FPlace.Name.isEmpty() || FPlace.Name == "." || FPlace.Name == "..")
         Fail(FileErrorFormat::Create, EISDIR);
-    FPlace.Folder.Reset(OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FPlace.Folder.Reset(
+        OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (FPlace.Folder.Get() < 0)
         Fail(FileErrorFormat::Create, errno);
 
@@ -304,7 +306,8 @@ void TFileWriter::Locate()
         throw EFileError(FileErrorText(FileErrorFormat::Create, FPath, NotRegularFileReason()));
     // The replace must not sidestep a file's write protection.
     if (::faccessat(FPlace.File.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0 &&
-        (errno != EINVAL || ::faccessat(AT_FDCWD, ProcPath(FPlace.File.Get()).constData(), W_OK, AT_EACCESS) != 0))
+        (errno != EINVAL ||
+         ::faccessat(AT_FDCWD, ProcPath(FPlace.File.Get()).constData(), W_OK, AT_EACCESS) != 0))
         Fail(FileErrorFormat::Create, errno);
     if (link)
         FollowToFile();
@@ -332,7 +335,8 @@ void TFileWriter::FollowToFile()
                 Fail(FileErrorFormat::Create, ELOOP);
             const TFd at(OpenRetrying(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             struct stat st = {};
-            if (at.Get() < 0 || ::fstatat(at.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (at.Get() < 0 ||
+                ::fstatat(at.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 Fail(FileErrorFormat::Create, errno);
             if (!S_ISLNK(st.st_mode))
                 break;
@@ -350,13 +354,15 @@ void TFileWriter::FollowToFile()
     }
     FPlace.FolderText = DirectoryOf(path);
     FPlace.Name = path.mid(path.lastIndexOf('/') + 1);
-    FPlace.Folder.Reset(OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FPlace.Folder.Reset(
+        OpenRetrying(FPlace.FolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat there = {};
     if (FPlace.Folder.Get() < 0 ||
         ::fstatat(FPlace.Folder.Get(), FPlace.Name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameInode(there, FPlace.Stat))
-        throw EFileError(FileErrorText(FileErrorFormat::Create, FPath,
-                                       QStringLiteral("The file was moved while it was being saved.")));
+        throw EFileError(
+            FileErrorText(FileErrorFormat::Create, FPath,
+                          QStringLiteral("The file was moved while it was being saved.")));
 }
 
 // Opens the file a descriptor holds anew: through /proc where it is there, else by its name in
@@ -397,7 +403,8 @@ TFileWriter::TFacts TFileWriter::GatherFacts() const
     TFacts facts;
     facts.Exists = Exists();
     facts.ThroughLink = FPlace.ThroughLink;
-    facts.FolderAppendOnly = (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    facts.FolderAppendOnly =
+        (FolderFlags(FPlace.Folder.Get()) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
     if (!facts.Exists)
         return facts;
     const struct stat &st = FPlace.Stat;
@@ -414,7 +421,8 @@ TFileWriter::TFacts TFileWriter::GatherFacts() const
     // root's alone: its bytes must never become readable by the user who planted the file,
     // where the kernel refuses root's cat >. Another user writing a file shared with it (a 0666
     // file of a third user) is writing what it was given to write, in place.
-    if (self == 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self && st.st_uid != folder.st_uid) {
+    if (self == 0 && (folder.st_mode & S_ISVTX) && st.st_uid != self &&
+        st.st_uid != folder.st_uid) {
         const int level = ProtectedRegular();
         facts.ProtectedInStickyFolder = (level >= 1 && (folder.st_mode & S_IWOTH)) ||
                                         (level >= 2 && (folder.st_mode & S_IWGRP));
@@ -478,12 +486,14 @@ void TFileWriter::OpenTemporary()
     const int folder = FPlace.Folder.Get();
     // Unnamed only where the system can give it a name at the end (through /proc).
     if (HasProc())
-        FFd.Reset(OpenAtRetrying(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Exists() ? 0600 : 0666));
+        FFd.Reset(
+            OpenAtRetrying(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Exists() ? 0600 : 0666));
     FUnnamed = FFd.Get() >= 0;
     if (FUnnamed)
         return;
     const int error = UnderHiddenName({}, FTemp, [&](const char *name) {
-        FFd.Reset(OpenAtRetrying(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FFd.Reset(
+            OpenAtRetrying(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         return FFd.Get() >= 0 ? 0 : errno;
     });
     if (error == 0)
@@ -508,7 +518,8 @@ void TFileWriter::OpenInPlace()
     if (Exists())
         FFd.Reset(Reopen(FPlace.File.Get(), flags));
     else
-        FFd.Reset(OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_CREAT, 0666));
+        FFd.Reset(
+            OpenAtRetrying(FPlace.Folder.Get(), FPlace.Name.constData(), flags | O_CREAT, 0666));
     if (FFd.Get() < 0)
         Fail(FileErrorFormat::Create, errno);
     struct stat st = {};
@@ -549,10 +560,12 @@ void TFileWriter::KeepOldBytes(TContentHash *hash)
     for (;;) {
         const int folder = CopyFolder();
         // Unnamed while it fills, where the file system allows: a crash meanwhile leaves nothing.
-        copy.Reset(HasProc() ? OpenAtRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
+        copy.Reset(HasProc() ? OpenAtRetrying(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                             : -1);
         unnamed = copy.Get() >= 0;
         const int error = unnamed ? 0 : UnderHiddenName(FPlace.Name, FCopy, [&](const char *name) {
-            copy.Reset(OpenAtRetrying(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            copy.Reset(OpenAtRetrying(folder, name,
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             return copy.Get() >= 0 ? 0 : errno;
         });
         if (error == 0)
@@ -569,7 +582,9 @@ void TFileWriter::KeepOldBytes(TContentHash *hash)
     if (unnamed) {
         const QByteArray self = ProcPath(copy.Get());
         const int error = UnderHiddenName(FPlace.Name, FCopy, [&](const char *name) {
-            return ::linkat(AT_FDCWD, self.constData(), CopyFolder(), name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            return ::linkat(AT_FDCWD, self.constData(), CopyFolder(), name, AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
         });
         if (error != 0)
             Fail(FileErrorFormat::Write, error);
@@ -587,7 +602,8 @@ void TFileWriter::UseTemporaryFolderForCopy()
     if (FTemporaryFolder.Get() >= 0)
         return;
     FTemporaryFolderText = QFile::encodeName(QDir::tempPath());
-    FTemporaryFolder.Reset(OpenRetrying(FTemporaryFolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FTemporaryFolder.Reset(
+        OpenRetrying(FTemporaryFolderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (FTemporaryFolder.Get() < 0)
         Fail(FileErrorFormat::Write, errno);
 }
@@ -601,14 +617,17 @@ QString TFileWriter::CopyText() const
 void TFileWriter::CopyOldBytes(int from, int to, TContentHash *hash)
 {
     std::int64_t copied = 0;
-    bool plain = hash != nullptr; // copy_file_range refused, or the bytes are hashed: read and write
+    bool plain =
+        hash != nullptr; // copy_file_range refused, or the bytes are hashed: read and write
     std::vector<char> buffer(plain ? CopyBufferSize : 0);
     for (;;) {
         ssize_t n;
         if (!plain) {
             n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                          errno == EOPNOTSUPP || errno == EBADF) && copied == 0) {
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                 errno == EBADF) &&
+                copied == 0) {
                 plain = true;
                 buffer.resize(CopyBufferSize);
                 continue;
@@ -618,7 +637,8 @@ void TFileWriter::CopyOldBytes(int from, int to, TContentHash *hash)
             if (hash && n > 0)
                 hash->Add(buffer.data(), static_cast<std::size_t>(n));
             for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = WriteRetrying(to, buffer.data() + done, static_cast<std::size_t>(n - done));
+                const ssize_t w =
+                    WriteRetrying(to, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w <= 0)
                     Fail(FileErrorFormat::Write, w < 0 ? errno : ENOSPC);
                 done += w;
@@ -651,7 +671,8 @@ bool TFileWriter::HashFound(std::uint64_t &hash)
 {
     if (!Exists())
         return false;
-    const bool inPlace = FDecision.Route == TRoute::InPlace || FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder;
+    const bool inPlace = FDecision.Route == TRoute::InPlace ||
+                         FDecision.Route == TRoute::InPlaceCopyInTemporaryFolder;
     if (inPlace && FPlace.Stat.st_size > 0 && FCopy.isEmpty()) {
         TContentHash content;
         FOldSize = FPlace.Stat.st_size;
@@ -742,7 +763,9 @@ void TFileWriter::CommitReplace()
         // The file gets a name only now, for the rename: a crash until here leaves nothing.
         const QByteArray self = ProcPath(FFd.Get());
         const int error = UnderHiddenName({}, FTemp, [&](const char *name) {
-            return ::linkat(AT_FDCWD, self.constData(), folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            return ::linkat(AT_FDCWD, self.constData(), folder, name, AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
         });
         if (error != 0)
             Fail(FileErrorFormat::Write, error);
@@ -758,28 +781,33 @@ void TFileWriter::CommitReplace()
         // A new file never replaces a name that appeared after the look (another user's file
         // in a shared folder): the save fails and says so. Where the file system cannot tell
         // renames that replace from those that do not, the plain rename stands.
-        if (::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(),
+                        RENAME_NOREPLACE) == 0) {
             if (!NameHoldsOurs(FPlace.Name)) {
                 // Another user's file, renamed over the temporary name: back where they put it.
-                (void)::renameat2(folder, FPlace.Name.constData(), folder, FTemp.constData(), RENAME_NOREPLACE);
+                (void)::renameat2(folder, FPlace.Name.constData(), folder, FTemp.constData(),
+                                  RENAME_NOREPLACE);
                 CheckStillOurs(FTemp);
             }
             FinishReplace(true);
             return;
         }
         if (errno == EEXIST)
-            throw EFileError(FileErrorText(FileErrorFormat::Create, FPath,
-                                           QStringLiteral("Another file of this name appeared while it was being saved.")));
+            throw EFileError(FileErrorText(
+                FileErrorFormat::Create, FPath,
+                QStringLiteral("Another file of this name appeared while it was being saved.")));
         if (errno != EINVAL)
             Fail(FileErrorFormat::Write, errno);
     }
-    if (Exists() && ::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_EXCHANGE) == 0) {
+    if (Exists() && ::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(),
+                                RENAME_EXCHANGE) == 0) {
         // Exchanged rather than renamed over, so that a file another user renamed over the
         // temporary name meanwhile is found before the old file is gone: exchanged back, the
         // old file stands and the save says so. Otherwise the old file, now under the
         // temporary name, goes.
         if (!NameHoldsOurs(FPlace.Name)) {
-            (void)::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(), RENAME_EXCHANGE);
+            (void)::renameat2(folder, FTemp.constData(), folder, FPlace.Name.constData(),
+                              RENAME_EXCHANGE);
             CheckStillOurs(FTemp);
         }
         (void)::unlinkat(folder, FTemp.constData(), 0);
@@ -818,10 +846,11 @@ void TFileWriter::CheckStillOurs(const QByteArray &name)
         return;
     const QString where = QFile::decodeName(FPlace.FolderText + "/" + name);
     FTemp.clear(); // not ours to remove
-    throw EFileError(FileErrorText(FileErrorFormat::Write, FPath,
-                                   QStringLiteral("Another program put a file of its own at \"%1\" while "
-                                                  "the file was being saved; the file was left as it was.")
-                                       .arg(where)));
+    throw EFileError(
+        FileErrorText(FileErrorFormat::Write, FPath,
+                      QStringLiteral("Another program put a file of its own at \"%1\" while "
+                                     "the file was being saved; the file was left as it was.")
+                          .arg(where)));
 }
 
 // checked: the name was seen to hold the new file already.
@@ -843,11 +872,13 @@ bool TFileWriter::TakeOverMetadata()
     struct stat temp = {};
     if (::fstat(fd, &temp) != 0)
         return false;
-    if ((temp.st_uid != old.st_uid || temp.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    if ((temp.st_uid != old.st_uid || temp.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
     // Attributes before the mode: setting an ACL sets the group bits from its mask, and the
     // file's own mode then agrees with it again.
-    if (!CopyExtendedAttributes(HasProc() ? ProcPath(FPlace.File.Get()) : FPlace.FolderText + "/" + FPlace.Name, fd))
+    if (!CopyExtendedAttributes(
+            HasProc() ? ProcPath(FPlace.File.Get()) : FPlace.FolderText + "/" + FPlace.Name, fd))
         return false;
     if (!TakeOverFlags())
         return false;
@@ -887,9 +918,10 @@ void TFileWriter::FallBackInPlace()
     if (!FTemp.isEmpty()) {
         if (::unlinkat(FPlace.Folder.Get(), FTemp.constData(), 0) != 0) {
             const int error = errno;
-            throw EFileError(FileErrorText(FileErrorFormat::Write, FPath, error) +
-                             QStringLiteral(". The new bytes are in \"%1\", which could not be removed.")
-                                 .arg(QFile::decodeName(FPlace.FolderText + "/" + FTemp)));
+            throw EFileError(
+                FileErrorText(FileErrorFormat::Write, FPath, error) +
+                QStringLiteral(". The new bytes are in \"%1\", which could not be removed.")
+                    .arg(QFile::decodeName(FPlace.FolderText + "/" + FTemp)));
         }
         FTemp.clear();
     }
@@ -978,7 +1010,8 @@ void TFileWriter::Fail(const char *format, int error)
 {
     QString text = FileErrorText(format, FPath, error);
     if (FTouched && !FCopy.isEmpty())
-        text += QStringLiteral(". The file on disk may be incomplete; its old bytes are kept in \"%1\".")
+        text += QStringLiteral(
+                    ". The file on disk may be incomplete; its old bytes are kept in \"%1\".")
                     .arg(CopyText());
     else if (FTouched)
         text += QStringLiteral(". The file on disk may be incomplete.");
@@ -991,7 +1024,8 @@ QStringList TFileWriter::AccountForLeftCopies(const QString &path)
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
     const QByteArray prefix = "." + name + ".quarn-";
     QStringList kept;
-    for (const QByteArray &folderText : {DirectoryOf(target), QFile::encodeName(QDir::tempPath())}) {
+    for (const QByteArray &folderText :
+         {DirectoryOf(target), QFile::encodeName(QDir::tempPath())}) {
         const TFd folder(OpenRetrying(folderText.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0)
             continue;
@@ -1000,8 +1034,9 @@ QStringList TFileWriter::AccountForLeftCopies(const QString &path)
                                                    QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &entry : entries) {
             const QByteArray copyName = QFile::encodeName(entry);
-            const TFd copy(OpenAtRetrying(folder.Get(), copyName.constData(),
-                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            const TFd copy(
+                OpenAtRetrying(folder.Get(), copyName.constData(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
             struct stat st = {};
             // Only a file this program made: ours, for us alone, of one name.
             if (copy.Get() < 0 || ::fstat(copy.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -1010,11 +1045,13 @@ QStringList TFileWriter::AccountForLeftCopies(const QString &path)
             // A save still running holds its copy locked.
             if (::flock(copy.Get(), LOCK_SH | LOCK_NB) != 0)
                 continue;
-            const TFd file(OpenRetrying(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            const TFd file(
+                OpenRetrying(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
             if (file.Get() >= 0 && SameBytes(file.Get(), copy.Get()) &&
                 ::unlinkat(folder.Get(), copyName.constData(), 0) == 0)
                 continue;
-            kept << QFile::decodeName(folderText == "/" ? "/" + copyName : folderText + "/" + copyName);
+            kept << QFile::decodeName(folderText == "/" ? "/" + copyName
+                                                        : folderText + "/" + copyName);
         }
     }
     return kept;

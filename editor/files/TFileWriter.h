@@ -66,20 +66,21 @@ public:
 
     // Why the route was taken.
     enum class TReason {
-        NewFile,                  // Replace: nothing there yet
-        SingleFile,               // Replace: a file of one name in a folder we may write to
-        AppendOnlyFolder,         // copy in the temporary folder: nothing made there could go again
-        LinkToNoFile,             // InPlace: a link naming no file yet; the file is made where it points
-        KernelFile,               // KernelFile: /proc, /sys
-        HardLinked,               // InPlace: its other names must see the new bytes
-        MountPoint,               // InPlace: a bind-mounted file cannot be renamed over
-        FolderUnknown,            // InPlace: the folder cannot be looked at
-        ProtectedInStickyFolder,  // Refused: the kernel refuses root's cat > there (fs.protected_regular)
+        NewFile,          // Replace: nothing there yet
+        SingleFile,       // Replace: a file of one name in a folder we may write to
+        AppendOnlyFolder, // copy in the temporary folder: nothing made there could go again
+        LinkToNoFile,     // InPlace: a link naming no file yet; the file is made where it points
+        KernelFile,       // KernelFile: /proc, /sys
+        HardLinked,       // InPlace: its other names must see the new bytes
+        MountPoint,       // InPlace: a bind-mounted file cannot be renamed over
+        FolderUnknown,    // InPlace: the folder cannot be looked at
+        ProtectedInStickyFolder,  // Refused: the kernel refuses root's cat > there
+                                  // (fs.protected_regular)
         OthersFileInStickyFolder, // InPlace: only its owner may replace it
         FolderNotWritable,        // copy in the temporary folder
         OwnerNotTakeable,         // InPlace: a new file could not take its owner or group
-        TemporaryRefused,         // copy in the temporary folder: the folder refused the temporary file
-        ReplaceRefused,           // InPlace: the rename or the old owner, attributes or mode refused
+        TemporaryRefused, // copy in the temporary folder: the folder refused the temporary file
+        ReplaceRefused,   // InPlace: the rename or the old owner, attributes or mode refused
     };
 
     // What the route depends on, gathered once when the file is found; the last two are learned
@@ -150,7 +151,7 @@ private:
         TFd Folder;            // opened for path lookups only
         QByteArray FolderText; // for messages, and the named copy's path
         QByteArray Name;
-        TFd File;              // the existing file, for lookups only; none for a new one
+        TFd File; // the existing file, for lookups only; none for a new one
         struct stat Stat = {};
         bool ThroughLink = false; // a link naming no file yet: creating follows it
     };
@@ -185,7 +186,7 @@ private:
     QString CopyText() const;
     int Reopen(int fd, int flags) const;
 
-    QString FPath;  // as the user gave it, for messages
+    QString FPath; // as the user gave it, for messages
     TPlace FPlace;
     TFacts FFacts;
     TDecision FDecision{TRoute::Replace, TReason::NewFile};
@@ -193,15 +194,15 @@ private:
     std::int64_t FWritten = 0;
     std::int64_t FOldSize = 0;
     std::int64_t FKeptSize = -1; // in place: the size of the old bytes the copy already holds
-    TFd FFd;                   // the descriptor the bytes are written to
-    bool FUnnamed = false;     // replace: the temporary file has no name yet
-    QByteArray FTemp;          // replace: the temporary file's name in the folder, once named
+    TFd FFd;                     // the descriptor the bytes are written to
+    bool FUnnamed = false;       // replace: the temporary file has no name yet
+    QByteArray FTemp;            // replace: the temporary file's name in the folder, once named
     bool FCopyInTemporaryFolder = false; // in place: the copy is not beside the file
-    TFd FTemporaryFolder;      // the system's temporary folder, once it is needed
+    TFd FTemporaryFolder;                // the system's temporary folder, once it is needed
     QByteArray FTemporaryFolderText;
-    QByteArray FCopy;          // in place: the copy's name in its folder, once it has one
-    TFd FCopyHeld;             // in place: the copy, locked while this save may still need it
-    bool FTouched = false;     // in place: bytes of the file have changed
+    QByteArray FCopy;      // in place: the copy's name in its folder, once it has one
+    TFd FCopyHeld;         // in place: the copy, locked while this save may still need it
+    bool FTouched = false; // in place: bytes of the file have changed
     bool FCommitted = false;
     struct stat FFinal = {};
     QString FWarning;

@@ -28,10 +28,8 @@ struct Entry {
 };
 
 const Entry Entries[] = {
-    {RootIno, "slow", SlowIno, 1},
-    {SlowIno, "footer.php", FooterIno, 0},
-    {SlowIno, "log", LogIno, 0},
-    {RootIno, "stuck", StuckIno, 1},
+    {RootIno, "slow", SlowIno, 1},        {SlowIno, "footer.php", FooterIno, 0},
+    {SlowIno, "log", LogIno, 0},          {RootIno, "stuck", StuckIno, 1},
     {StuckIno, "index.php", IndexIno, 0},
 };
 constexpr int EntryCount = sizeof Entries / sizeof Entries[0];

@@ -28,9 +28,22 @@ namespace {
 // Every line end, their parts alone, characters whose last bytes are those of a Unicode line
 // end ("é" ends in 0xA9, as PS does), bytes that are no valid UTF-8, and a long run that ends
 // no line, so that the search strides over text as it does in a real file.
-const char *const Pieces[] = {"\r", "\n", "\r\n", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9",
-                              "\xc2", "\xe2\x80", "\x85", "\xa8", "\xc3\xa9", "\xe2\x82\xac",
-                              "a", "bc", "\r\r\n\n", "the quick brown fox jumps over the lazy dog"};
+const char *const Pieces[] = {"\r",
+                              "\n",
+                              "\r\n",
+                              "\xc2\x85",
+                              "\xe2\x80\xa8",
+                              "\xe2\x80\xa9",
+                              "\xc2",
+                              "\xe2\x80",
+                              "\x85",
+                              "\xa8",
+                              "\xc3\xa9",
+                              "\xe2\x82\xac",
+                              "a",
+                              "bc",
+                              "\r\r\n\n",
+                              "the quick brown fox jumps over the lazy dog"};
 
 std::vector<TInsertion> RandomInsertions(std::mt19937 &random)
 {
@@ -44,7 +57,8 @@ std::vector<TInsertion> RandomInsertions(std::mt19937 &random)
     long long length = 0;
     for (size_t from = 0; from < text.size();) {
         const size_t size = std::min<size_t>(text.size() - from, 1 + random() % 80);
-        const long long at = random() % 2 ? length : static_cast<long long>(random() % (length + 1));
+        const long long at =
+            random() % 2 ? length : static_cast<long long>(random() % (length + 1));
         insertions.push_back({at, text.substr(from, size)});
         length += static_cast<long long>(size);
         from += size;
@@ -188,8 +202,9 @@ private slots:
                                     .arg(patched.Starts.size())
                                     .arg(unpatched.size())
                                     .arg(differing.first - patched.Starts.begin())));
-            QVERIFY2(patched.Kept == patched.Counted,
-                     qPrintable(QStringLiteral("seed %1: the character index went stale").arg(seed)));
+            QVERIFY2(
+                patched.Kept == patched.Counted,
+                qPrintable(QStringLiteral("seed %1: the character index went stale").arg(seed)));
             lines += static_cast<long long>(unpatched.size());
         }
         // The texts held many lines, not a few long ones.

@@ -21,13 +21,15 @@ constexpr Sci::Position interval = CheckpointStore::interval;
 constexpr Sci::Position margin = CheckpointStore::margin;
 
 // A pass's offer at pos, in a line beginning at lineStart (one line from 0 unless told).
-bool offer(CheckpointStore &store, Sci::Position pos, const std::string &state, Sci::Position passEnd = 0,
-    Sci::Position lineStart = 0) {
+bool offer(CheckpointStore &store, Sci::Position pos, const std::string &state,
+           Sci::Position passEnd = 0, Sci::Position lineStart = 0)
+{
     return store.Offer(pos, passEnd ? passEnd : pos, lineStart, state.data(), state.size());
 }
 
 // A pass over a long line from 0, recording a state named after each point every interval.
-void recordPass(CheckpointStore &store, int points) {
+void recordPass(CheckpointStore &store, int points)
+{
     store.BeginPass(0, true);
     Sci::Position pos = store.NextCheckpoint(0);
     for (int i = 0; i < points; i++) {
@@ -37,32 +39,36 @@ void recordPass(CheckpointStore &store, int points) {
     store.EndPass(1 << 30);
 }
 
-QList<Sci::Position> positions(const CheckpointStore &store) {
+QList<Sci::Position> positions(const CheckpointStore &store)
+{
     QList<Sci::Position> out;
     for (const CheckpointStore::Checkpoint &cp : store.Points())
         out.append(cp.pos);
     return out;
 }
 
-QList<bool> staleness(const CheckpointStore &store) {
+QList<bool> staleness(const CheckpointStore &store)
+{
     QList<bool> out;
     for (const CheckpointStore::Checkpoint &cp : store.Points())
         out.append(cp.stale);
     return out;
 }
 
-}
+} // namespace
 
 class TestCheckpointStore : public QObject {
     Q_OBJECT
 private slots:
     // A pass records a point every interval, in order, and a pass that records nothing (not a
     // long line) is never asked for its state.
-    void recordsAPointEveryInterval() {
+    void recordsAPointEveryInterval()
+    {
         for (Kind kind : {Kind::lexer, Kind::folder}) {
             CheckpointStore store(kind);
             recordPass(store, 4);
-            QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 3 * interval, 4 * interval}));
+            QCOMPARE(positions(store),
+                     (QList<Sci::Position>{interval, 2 * interval, 3 * interval, 4 * interval}));
             QCOMPARE(store.Points()[2].state, "s" + std::to_string(3 * interval));
             QCOMPARE(staleness(store), (QList<bool>{false, false, false, false}));
 
@@ -76,18 +82,21 @@ private slots:
     // A second pass over the same stretch replaces the states it passes: the points between the
     // place where it last recorded one and the place where it records the next are dropped,
     // since the new pass has coloured that stretch itself.
-    void aPassReplacesWhatItPasses() {
+    void aPassReplacesWhatItPasses()
+    {
         CheckpointStore store(Kind::lexer);
         recordPass(store, 4);
         store.BeginPass(interval, true);
         QVERIFY(!offer(store, 2 * interval + 100, "new"));
-        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval + 100, 3 * interval, 4 * interval}));
+        QCOMPARE(positions(store),
+                 (QList<Sci::Position>{interval, 2 * interval + 100, 3 * interval, 4 * interval}));
         QCOMPARE(store.Points()[1].state, std::string("new"));
     }
 
     // Latest finds the last usable point of a stretch, both ends included; stale points do not
     // count.
-    void findsTheLatestPointInAStretch() {
+    void findsTheLatestPointInAStretch()
+    {
         CheckpointStore store(Kind::lexer);
         recordPass(store, 4);
         const struct {
@@ -111,31 +120,35 @@ private slots:
     // An insertion moves the points after it and makes them stale; a lexer's points close
     // before it (within the margin) go, those further before stay as they are. A deletion drops
     // the points inside it.
-    void anEditMakesThePointsAfterItStale() {
+    void anEditMakesThePointsAfterItStale()
+    {
         CheckpointStore store(Kind::lexer);
         recordPass(store, 6);
         const Sci::Position at = 3 * interval + 10;
         store.TextChanged(at, 5, 0, 10 * interval);
         QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 4 * interval + 5,
-            5 * interval + 5, 6 * interval + 5}));
+                                                         5 * interval + 5, 6 * interval + 5}));
         QCOMPARE(staleness(store), (QList<bool>{false, false, true, true, true}));
         QCOMPARE(store.StaleEnd(), 10 * interval + 5);
 
         // The points inside deleted text go, and a lexer's within the margin before it; the ones
         // after it move back.
         store.TextChanged(5 * interval, 0, interval, 10 * interval + 5);
-        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 5 * interval + 5}));
+        QCOMPARE(positions(store),
+                 (QList<Sci::Position>{interval, 2 * interval, 5 * interval + 5}));
     }
 
     // A folder's state holds only what it saw before its point: a point at the edit stays as it
     // is. A stale point is one that moved with the text after an edit; a pass that meets it
     // with an equal state may stop there. A folder's stale points before a later edit can no
     // longer tell that, and are dropped.
-    void aFoldersPointsFollowWhatTheySaw() {
+    void aFoldersPointsFollowWhatTheySaw()
+    {
         CheckpointStore store(Kind::folder);
         recordPass(store, 4);
         store.TextChanged(2 * interval, 3, 0, 10 * interval);
-        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 3 * interval + 3, 4 * interval + 3}));
+        QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval, 3 * interval + 3,
+                                                         4 * interval + 3}));
         QCOMPARE(staleness(store), (QList<bool>{false, false, true, true}));
         store.TextChanged(4 * interval + 4, 1, 0, 10 * interval);
         QCOMPARE(positions(store), (QList<Sci::Position>{interval, 2 * interval}));
@@ -145,7 +158,8 @@ private slots:
     // there: a lexer's point only a margin from the change and from where colouring had
     // reached, and then the colours up to there count as done. A different state is recorded
     // instead, and so is an equal one too close to the change.
-    void anEqualStateFarFromTheEditStops() {
+    void anEqualStateFarFromTheEditStops()
+    {
         CheckpointStore store(Kind::lexer);
         recordPass(store, 8);
         const Sci::Position endStyled = 9 * interval;
@@ -169,8 +183,9 @@ private slots:
         CheckpointStore late(Kind::lexer);
         recordPass(late, 8);
         late.TextChanged(100, 2, 0, 6 * interval);
-        QCOMPARE(positions(late), (QList<Sci::Position>{interval + 2, 2 * interval + 2, 3 * interval + 2,
-            4 * interval + 2, 5 * interval + 2}));
+        QCOMPARE(positions(late),
+                 (QList<Sci::Position>{interval + 2, 2 * interval + 2, 3 * interval + 2,
+                                       4 * interval + 2, 5 * interval + 2}));
         QVERIFY(5 * interval + 2 <= late.StaleEnd() - margin);
     }
 
@@ -178,7 +193,8 @@ private slots:
     // its end as an earlier pass left it, for the text before the edit: after the next edit, its
     // points vouch for no more than it coloured, less the margin, and an equal state there is
     // recorded, not a stop.
-    void aShortPassVouchesOnlyForWhatItColoured() {
+    void aShortPassVouchesOnlyForWhatItColoured()
+    {
         for (const int k : {2, 3}) {
             CheckpointStore store(Kind::lexer);
             recordPass(store, 8);
@@ -189,7 +205,8 @@ private slots:
             QCOMPARE(store.EndPass(4 * interval), Sci::Position(-1));
             store.TextChanged(50, 1, 0, 4 * interval);
             store.BeginPass(0, true);
-            QCOMPARE(offer(store, k * interval + 3, "new" + std::to_string(k)), k * interval + 3 <= 4 * interval + 1 - margin);
+            QCOMPARE(offer(store, k * interval + 3, "new" + std::to_string(k)),
+                     k * interval + 3 <= 4 * interval + 1 - margin);
         }
     }
 
@@ -197,7 +214,8 @@ private slots:
     // point was recorded: a pass writes a line's level and state at its end, and where an edit
     // added or removed a line end before the point, what was written there belongs to another
     // line. The points from 3 intervals on lie in a line beginning 50 bytes before.
-    void anEqualStateStopsOnlyInTheSameLine() {
+    void anEqualStateStopsOnlyInTheSameLine()
+    {
         const Sci::Position line = 3 * interval - 50;
         const struct {
             const char *edit;
@@ -220,13 +238,16 @@ private slots:
             store.EndPass(1 << 30);
             store.TextChanged(c.pos, c.inserted, c.deleted, 9 * interval);
             store.BeginPass(0, true);
-            QVERIFY2(offer(store, c.offerPos, "s" + std::to_string(c.point), 0, c.offerLineStart) == c.stops, c.edit);
+            QVERIFY2(offer(store, c.offerPos, "s" + std::to_string(c.point), 0, c.offerLineStart) ==
+                         c.stops,
+                     c.edit);
         }
     }
 
     // A folder stops at an equal stale state past the change only when its pass folds no
     // further than folding had reached.
-    void aFolderStopsWithinWhatWasFolded() {
+    void aFolderStopsWithinWhatWasFolded()
+    {
         CheckpointStore store(Kind::folder);
         recordPass(store, 4);
         store.TextChanged(10, 1, 0, 5 * interval);
@@ -243,7 +264,8 @@ private slots:
     // A folder's pass that records nothing (begun in a short line) writes the levels after its
     // start without comparing: the stale points there go, and a later pass cannot stop at one
     // and keep levels written since for another text. Those before its start stay.
-    void aFolderPassRecordingNothingDropsWhatItPasses() {
+    void aFolderPassRecordingNothingDropsWhatItPasses()
+    {
         CheckpointStore store(Kind::folder);
         recordPass(store, 4);
         store.TextChanged(10, 1, 0, 5 * interval);
@@ -258,7 +280,8 @@ private slots:
     // Colouring asked for again from some position, not by an edit, drops every stale point and
     // the points after it (a lexer's from a margin before it). Styles that change drop the
     // stale points that lay in the changed styles, which could no longer let a pass stop.
-    void restylingAndNewStylesDropPoints() {
+    void restylingAndNewStylesDropPoints()
+    {
         CheckpointStore lexer(Kind::lexer);
         recordPass(lexer, 6);
         lexer.RestyleFrom(4 * interval + 10);
@@ -267,7 +290,8 @@ private slots:
         CheckpointStore folder(Kind::folder);
         recordPass(folder, 6);
         folder.RestyleFrom(4 * interval + 10);
-        QCOMPARE(positions(folder), (QList<Sci::Position>{interval, 2 * interval, 3 * interval, 4 * interval}));
+        QCOMPARE(positions(folder),
+                 (QList<Sci::Position>{interval, 2 * interval, 3 * interval, 4 * interval}));
 
         CheckpointStore stale(Kind::lexer);
         recordPass(stale, 6);

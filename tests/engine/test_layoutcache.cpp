@@ -54,7 +54,8 @@ struct TRetrieved {
     bool WasLaidOut;
 };
 
-TRetrieved paint(LineLayoutCache &llc, Sci::Line line, int length, Sci::Line linesOnScreen = 40) {
+TRetrieved paint(LineLayoutCache &llc, Sci::Line line, int length, Sci::Line linesOnScreen = 40)
+{
     LineLayout *ll = llc.Retrieve(line, 0, length, styleClock, linesOnScreen, linesInDoc);
     const TRetrieved got{ll, ll->validity >= LineLayout::llPositions};
     if (!got.WasLaidOut) {
@@ -74,7 +75,8 @@ class TestLayoutCache : public QObject {
 private slots:
     // Two long lines with short ones between them, painted again and again (the caret's level
     // of the cache holds one line): neither is laid out a second time.
-    void keepsEveryLongLineInView() {
+    void keepsEveryLongLineInView()
+    {
         LineLayoutCache llc;
         llc.SetLevel(LineLayoutCache::llcCaret);
         const TRetrieved first = paint(llc, 10, longLine);
@@ -92,7 +94,8 @@ private slots:
     }
 
     // No more long lines are kept than the view shows lines: those used longest ago go.
-    void keepsAsManyAsTheViewShows() {
+    void keepsAsManyAsTheViewShows()
+    {
         LineLayoutCache llc;
         llc.SetLevel(LineLayoutCache::llcCaret);
         constexpr Sci::Line onScreen = 3;
@@ -106,7 +109,8 @@ private slots:
 
     // A line added or removed before a kept long line moves it along; an edit that touches the
     // line itself with a line end makes it one to lay out again.
-    void keptLinesMoveWithLinesAddedBefore() {
+    void keptLinesMoveWithLinesAddedBefore()
+    {
         LineLayoutCache llc;
         llc.SetLevel(LineLayoutCache::llcCaret);
         const TRetrieved first = paint(llc, 10, longLine);

@@ -51,12 +51,14 @@ constexpr int tabMinimum = 2;
 // Segments of plain text are this long; a tab is a segment of its own.
 constexpr int segmentLength = 10;
 
-XYPOSITION advance(char ch, XYPOSITION x) {
+XYPOSITION advance(char ch, XYPOSITION x)
+{
     return ch == '\t' ? LineLayout::PlainTabstop(x, tabWidth, tabMinimum) : x + 1;
 }
 
 // What the text's character ends are, laid out afresh.
-std::vector<XYPOSITION> freshPositions(const std::string &text) {
+std::vector<XYPOSITION> freshPositions(const std::string &text)
+{
     std::vector<XYPOSITION> p(text.size() + 1, 0);
     for (size_t i = 0; i < text.size(); i++)
         p[i + 1] = advance(text[i], p[i]);
@@ -65,7 +67,8 @@ std::vector<XYPOSITION> freshPositions(const std::string &text) {
 
 // Widths from the segment's start and positions of the segments from first up to end, as
 // laying the line out (and bringing it up to date after an edit) measures and adds them.
-void measure(LineLayout &ll, size_t first, int end) {
+void measure(LineLayout &ll, size_t first, int end)
+{
     char *chars = ll.chars.get();
     XYPOSITION *p = ll.positions.get();
     XYPOSITION *w = ll.widths.get();
@@ -82,7 +85,8 @@ void measure(LineLayout &ll, size_t first, int end) {
 }
 
 // A tracked layout of text, all in place.
-std::unique_ptr<LineLayout> layOut(const std::string &text, bool tabsPlain = true) {
+std::unique_ptr<LineLayout> layOut(const std::string &text, bool tabsPlain = true)
+{
     const int n = static_cast<int>(text.size());
     auto ll = std::make_unique<LineLayout>(n + 1);
     ll->Track();
@@ -96,7 +100,8 @@ std::unique_ptr<LineLayout> layOut(const std::string &text, bool tabsPlain = tru
     for (int i = 0; i < n;) {
         const bool tab = text[i] == '\t';
         ll->segmentStarts.push_back(i);
-        ll->segmentKinds.push_back(static_cast<unsigned char>(LineLayout::segmentRunStart | LineLayout::segmentVisible |
+        ll->segmentKinds.push_back(static_cast<unsigned char>(
+            LineLayout::segmentRunStart | LineLayout::segmentVisible |
             (tab ? LineLayout::segmentRepresentation | LineLayout::segmentTab : 0)));
         int end = i + 1;
         if (!tab) {
@@ -111,13 +116,15 @@ std::unique_ptr<LineLayout> layOut(const std::string &text, bool tabsPlain = tru
     return ll;
 }
 
-int inPlaceEnd(const LineLayout &ll) {
+int inPlaceEnd(const LineLayout &ll)
+{
     return ll.parked ? ll.readyEnd : ll.numCharsInLine;
 }
 
 // After an edit: the new characters into place and the part in place measured again, as the
 // view does (it measures only what changed; measuring all of it gives the same).
-void edited(LineLayout &ll, int at, const std::string &inserted) {
+void edited(LineLayout &ll, int at, const std::string &inserted)
+{
     QVERIFY(at + static_cast<int>(inserted.size()) <= inPlaceEnd(ll));
     std::memcpy(ll.chars.get() + at, inserted.data(), inserted.size());
     std::memset(ll.styles.get() + at, 0, inserted.size());
@@ -127,7 +134,8 @@ void edited(LineLayout &ll, int at, const std::string &inserted) {
 }
 
 // Brings everything back in and compares the layout with one of text made afresh.
-void compareWhole(LineLayout &ll, const std::string &text) {
+void compareWhole(LineLayout &ll, const std::string &text)
+{
     ll.Unpark(ll.numCharsInLine);
     QVERIFY(!ll.parked);
     QCOMPARE(ll.numCharsInLine, static_cast<int>(text.size()));
@@ -136,14 +144,16 @@ void compareWhole(LineLayout &ll, const std::string &text) {
     const XYPOSITION *p = ll.positions.get();
     for (size_t i = 0; i <= text.size(); i++) {
         if (p[i] != fresh[i])
-            QFAIL(qPrintable(QString("position %1 is %2, laid out afresh %3").arg(i).arg(p[i]).arg(fresh[i])));
+            QFAIL(qPrintable(
+                QString("position %1 is %2, laid out afresh %3").arg(i).arg(p[i]).arg(fresh[i])));
     }
     for (size_t i = 1; i < ll.segmentStarts.size(); i++)
         QVERIFY(ll.segmentStarts[i - 1] < ll.segmentStarts[i]);
 }
 
 // Letters, with a tab every tabEvery characters from tabsFrom on.
-std::string letters(size_t n, size_t tabEvery = 0, size_t tabsFrom = 0) {
+std::string letters(size_t n, size_t tabEvery = 0, size_t tabsFrom = 0)
+{
     std::string text(n, ' ');
     for (size_t i = 0; i < n; i++) {
         const bool tab = tabEvery && i >= tabsFrom && i % tabEvery == tabEvery - 1;
@@ -154,14 +164,15 @@ std::string letters(size_t n, size_t tabEvery = 0, size_t tabsFrom = 0) {
 
 constexpr size_t longLine = 400000;
 
-}
+} // namespace
 
 class TestParkedLayout : public QObject {
     Q_OBJECT
 private slots:
     // Parking moves the far side to the end of the arrays, at a segment start, and leaves the
     // part in place as it was; bringing it back gives the whole layout again.
-    void parksAndBringsBack() {
+    void parksAndBringsBack()
+    {
         const std::string text = letters(longLine);
         auto ll = layOut(text);
         ll->Park(1005);
@@ -176,7 +187,8 @@ private slots:
     // An edit far before the line's end parks what lies past it, and the parked part does not
     // move: insertions and deletions before it, each followed by the view's measuring, give the
     // layout of the new text once it is brought back.
-    void editsBeforeTheParkedPart() {
+    void editsBeforeTheParkedPart()
+    {
         std::string text = letters(longLine);
         auto ll = layOut(text);
         ll->NoteInsertion(100, 3);
@@ -194,7 +206,8 @@ private slots:
     }
 
     // An edit inside the parked part brings in what it needs first, and parks again past it.
-    void editsInsideTheParkedPart() {
+    void editsInsideTheParkedPart()
+    {
         std::string text = letters(longLine);
         auto ll = layOut(text);
         ll->Park(1000);
@@ -211,7 +224,8 @@ private slots:
     }
 
     // An insertion beyond the arrays' room grows them, the parked part staying at their far end.
-    void growsWithThePartParked() {
+    void growsWithThePartParked()
+    {
         std::string text = letters(longLine);
         auto ll = layOut(text);
         const int room = ll->maxLineLength;
@@ -227,7 +241,8 @@ private slots:
     // Reading the layout changes nothing: BringIn brings in what a read at an index needs and
     // BringInTo what finding an x reads, a chunk at a time, and reads and finds after them see
     // the layout as laid out afresh.
-    void bringsInOnlyWhatIsAskedFor() {
+    void bringsInOnlyWhatIsAskedFor()
+    {
         const std::string text = letters(longLine);
         auto ll = layOut(text);
         ll->Park(1000);
@@ -243,7 +258,8 @@ private slots:
         QCOMPARE(ll->positions[300000], XYPOSITION(300000));
         QCOMPARE(ll->chars[300003], text[300003]);
         const int broughtIn = ll->readyEnd;
-        QCOMPARE(ll->FindPositionFromX(XYPOSITION(broughtIn - 0.5), Range(0, longLine), true), broughtIn - 1);
+        QCOMPARE(ll->FindPositionFromX(XYPOSITION(broughtIn - 0.5), Range(0, longLine), true),
+                 broughtIn - 1);
         QCOMPARE(ll->readyEnd, broughtIn);
 
         ll->BringInTo(XYPOSITION(350000.5));
@@ -259,7 +275,8 @@ private slots:
     // A parked tab is as wide as the way to its stop from where it begins once brought back: an
     // edit before it (with no tab between them) moves it off its old stop. Where the line's
     // stops are not the plain ones, no tab is parked.
-    void tabsTakeTheirStopWhenBroughtBack() {
+    void tabsTakeTheirStopWhenBroughtBack()
+    {
         std::string text = letters(longLine, 997, 100000);
         auto ll = layOut(text);
         ll->NoteInsertion(40, 3);

@@ -30,7 +30,8 @@ std::vector<long long> InsertAndListLineStarts(Buffer &buffer,
 // reported one (setStyles, a run of styles, adds the first and last changed), then every style,
 // read one at a time and as a range (-1 where the two disagree).
 template <typename Buffer, typename SetStyles>
-std::vector<long long> ChangeAndListStyles(Buffer &buffer, const std::vector<TBufferChange> &changes,
+std::vector<long long> ChangeAndListStyles(Buffer &buffer,
+                                           const std::vector<TBufferChange> &changes,
                                            const SetStyles &setStyles)
 {
     using Position = decltype(buffer.Length());
@@ -66,7 +67,7 @@ std::vector<long long> ChangeAndListStyles(Buffer &buffer, const std::vector<TBu
     for (Position position = 0; position < buffer.Length(); ++position) {
         const char style = buffer.StyleAt(position);
         answers.push_back(style == static_cast<char>(range[static_cast<size_t>(position)]) ? style
-                                                                                          : -1);
+                                                                                           : -1);
     }
     return answers;
 }

@@ -32,7 +32,8 @@ void ShowForPictures(QsciScintillaBase &engine)
     engine.show();
     QElapsedTimer waited;
     waited.start();
-    while (!(engine.windowHandle() && engine.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+    while (!(engine.windowHandle() && engine.windowHandle()->isExposed()) &&
+           waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

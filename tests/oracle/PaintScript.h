@@ -7,8 +7,8 @@
 class QsciScintillaBase;
 
 // A script of engine messages and pictures of the view, run the same way on the engine as it is
-// (by a test) and on the engine before the long-line work (by reference_paint), so that the pictures
-// can be compared pixel for pixel. One step a line:
+// (by a test) and on the engine before the long-line work (by reference_paint), so that the
+// pictures can be compared pixel for pixel. One step a line:
 //   M msg w l             a message with two numbers
 //   T msg w length        a message whose second argument is the text of the next length bytes
 //   P keylength length    SCI_SETPROPERTY: the next keylength bytes name it, then its value

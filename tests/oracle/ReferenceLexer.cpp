@@ -10,8 +10,8 @@
 // IN holds a lexer name on the first line, then lines "P key value" (a lexer property),
 // "K n words..." (keyword list n) and "C p1 p2..." (colour in passes that end at p1, p2, ...
 // before the last pass to the end, each begun at the start of the line the colouring has reached,
-// as the editor's SCI_COLOURISE does), then "T length" and exactly length bytes of text. OUT gets the
-// styles (one byte per text byte), then per line its fold level and its lexer state (32 bits
+// as the editor's SCI_COLOURISE does), then "T length" and exactly length bytes of text. OUT gets
+// the styles (one byte per text byte), then per line its fold level and its lexer state (32 bits
 // each, this machine's order). With --many, IN holds any number of such requests one after the
 // other (a line break after each text), and OUT has for each its number of lines (32 bits) and
 // then its answer as above: one process for a whole corpus of files.
@@ -87,7 +87,9 @@ bool Answer(std::istream &in, std::ofstream &out, bool counted)
     while (lexerName.empty())
         if (!std::getline(in, lexerName))
             return false;
-    LexerModule *module = lexerName == "hypertext" ? &lmHTML : lexerName == "css" ? &lmCss : nullptr;
+    LexerModule *module = lexerName == "hypertext" ? &lmHTML
+                          : lexerName == "css"     ? &lmCss
+                                                   : nullptr;
     if (!module) {
         std::fprintf(stderr, "reference_lexer: unknown lexer %s\n", lexerName.c_str());
         std::exit(2);
@@ -135,7 +137,8 @@ bool Answer(std::istream &in, std::ofstream &out, bool counted)
         // window's slices and the engine's own colouring on demand ask for nothing then.
         if (end != -1 && end <= document->GetEndStyled())
             continue;
-        const Sci::Position from = document->LineStart(document->SciLineFromPosition(document->GetEndStyled()));
+        const Sci::Position from =
+            document->LineStart(document->SciLineFromPosition(document->GetEndStyled()));
         document->ModifiedAt(from);
         lexing->Colourise(from, end);
     }

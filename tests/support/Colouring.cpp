@@ -36,8 +36,10 @@ TColouring EngineColouring(TScintilla &e)
         c.Styles[i] = styled[2 * i + 1];
     const sptr_t lines = e.Send(S::SCI_GETLINECOUNT);
     for (sptr_t l = 0; l < lines; ++l) {
-        c.Levels.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETFOLDLEVEL, static_cast<uptr_t>(l))));
-        c.LineStates.push_back(static_cast<std::int32_t>(e.Send(S::SCI_GETLINESTATE, static_cast<uptr_t>(l))));
+        c.Levels.push_back(
+            static_cast<std::int32_t>(e.Send(S::SCI_GETFOLDLEVEL, static_cast<uptr_t>(l))));
+        c.LineStates.push_back(
+            static_cast<std::int32_t>(e.Send(S::SCI_GETLINESTATE, static_cast<uptr_t>(l))));
     }
     return c;
 }
@@ -68,7 +70,8 @@ QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray 
 QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests, QString &error)
 {
     QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("in")), out = dir.filePath(QStringLiteral("out"));
+    const QString in = dir.filePath(QStringLiteral("in")),
+                  out = dir.filePath(QStringLiteral("out"));
     QFile f(in);
     if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(requests) != requests.size()) {
         error = QStringLiteral("cannot write the requests for ") + program;
@@ -78,7 +81,8 @@ QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &reque
     QProcess p;
     p.start(program, {QStringLiteral("--many"), in, out});
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        error = program + QStringLiteral(" failed: ") +
+                QString::fromLocal8Bit(p.readAllStandardError());
         return {};
     }
     QFile answers(out);

@@ -28,7 +28,8 @@ QByteArray ReferenceLexerRequest(const TSciLangItem &language, const QByteArray 
 
 // The answers of a build of the reference lexer (program) to requests, through files in a
 // temporary folder; empty, with what went wrong in error, where it fails.
-QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests, QString &error);
+QByteArray ReferenceLexerAnswers(const QString &program, const QByteArray &requests,
+                                 QString &error);
 
 // One answer of the reference lexer, read from bytes at at (moved past it): the styles of
 // textLength bytes, then lines lines' fold levels and states (-1: as many as bytes hold).

@@ -10,7 +10,8 @@
 
 // An environment variable set for one test.
 struct TEnvironment {
-    TEnvironment(const char *name, const QByteArray &value) : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
+    TEnvironment(const char *name, const QByteArray &value)
+        : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }

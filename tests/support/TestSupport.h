@@ -34,10 +34,7 @@ public:
     bool Execute(TFileDialog &dialog) override;
     TMsgAnswer Show(const TMessageBox &box) override;
     // The text of the last box shown; empty when none was.
-    QString LastBoxText() const
-    {
-        return BoxesSeen.empty() ? QString() : BoxesSeen.back().Text;
-    }
+    QString LastBoxText() const { return BoxesSeen.empty() ? QString() : BoxesSeen.back().Text; }
 };
 
 class TFakeDesktop : public IDesktop {

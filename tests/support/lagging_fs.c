@@ -26,9 +26,9 @@ static int Real(const char *path, char *out)
     return snprintf(out, PATH_MAX, "%s%s", source, path) < PATH_MAX ? 0 : -ENAMETOOLONG;
 }
 
-#define REAL(path, real)                                                                          \
-    char real[PATH_MAX];                                                                          \
-    if (Real(path, real) != 0)                                                                    \
+#define REAL(path, real)                                                                           \
+    char real[PATH_MAX];                                                                           \
+    if (Real(path, real) != 0)                                                                     \
         return -ENAMETOOLONG;
 
 static int Result(int r)
@@ -206,7 +206,8 @@ static int Read(const char *path, char *buffer, size_t size, off_t at, struct fu
     return n < 0 ? -errno : (int)n;
 }
 
-static int Write(const char *path, const char *data, size_t size, off_t at, struct fuse_file_info *fi)
+static int Write(const char *path, const char *data, size_t size, off_t at,
+                 struct fuse_file_info *fi)
 {
     (void)path;
     const ssize_t n = pwrite((int)fi->fh, data, size, at);
