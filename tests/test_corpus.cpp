@@ -681,6 +681,13 @@ private slots:
         QTest::addColumn<QByteArray>("ops");
         // Two line breaks typed into a one-line theme: the second pass stopped at a point whose
         // line no longer began where it did, leaving the level written for another line.
+        // Line breaks pasted far into a one-line sheet and undone: removing the lines merged a
+        // header flag into line 0, and a point there, whose line began where it did again,
+        // let the folder stop and keep it.
+        QTest::newRow("phpmyadmin one-line sheet, a header flag after undone line breaks")
+            << "phpmyadmin/usr/share/phpmyadmin/themes/metro/css/mono-theme.rtl.css"
+            << QByteArray("insert 267379 0 1 2 0a454f543b0a\nkey 93128 0 1 3 24\n"
+                          "replace 45617 16 1 0 610a620a63\nundo 45760 0 2 5 -\n");
         QTest::newRow("tt-rss one-line theme, fold level")
             << "tt-rss/usr/share/tt-rss/www/lib/flat-ttrss/flat_combined_dark.css"
             << QByteArray("key 85739 0 1 2 0a\nkey 58426 0 1 2 0a\n");
