@@ -13,4 +13,6 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DQUA
 [ "${1:-}" != --configure-only ] || exit 0
 cmake --build "$dir" -j"${QUARN_JOBS:-$(nproc)}"
 cd "$dir"
+# Only this version's package: an older one left here would be taken for it.
+rm -f -- quarn_*.deb
 cpack -G DEB
