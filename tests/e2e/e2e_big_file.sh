@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A big file (50 MiB of PHP, or QUARN_E2E_BIG_MIB) started with: the window takes keys before the colouring of the
+# A big file (150 MiB of PHP, or QUARN_E2E_BIG_MIB) started with: the window takes keys before the colouring of the
 # rest of the document has ended, and whatever it shows right after opening is what it shows
 # once that colouring has ended: the text at the top, the text at the end after Ctrl+End, and
 # fold all (Ctrl+Shift+click in the fold margin), which closes every fold of the file (the
@@ -12,7 +12,9 @@ e2e_start
 export QUARN_TRACE_COLOURING=1
 
 file="$work/big.php"
-mib="${QUARN_E2E_BIG_MIB:-50}"
+# Big enough that its colouring outlasts a shot of the window on a busy machine: the lexers
+# colour 50 MiB in about half a second now, less than a shot can take.
+mib="${QUARN_E2E_BIG_MIB:-150}"
 block='<?php
 function f($a) {
     if ($a) { echo "{$a}"; }
